@@ -25,7 +25,7 @@ void FindNext(ProgramState& state);
 Text TranslateEscapes(TextView typed);
 
 // Occurrences of `search` in `text` without overlap, both already in one
-// letter case.
+// letter case. An empty search text counts none.
 int CountMatches(TextView text, TextView search);
 
 // "1 match", otherwise "N matches".

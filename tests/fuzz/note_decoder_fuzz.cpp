@@ -1,0 +1,31 @@
+// Note file decoding on arbitrary bytes. A note that decodes as whole is
+// one the program will write back over the file, so writing its text must
+// give the file's bytes again (less a UTF-8 mark); anything the editor
+// cannot hold must not be whole.
+#include <cstdint>
+#include <string_view>
+
+#include "notes/note_file.h"
+
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace std::string_view_literals;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const orvel::DecodedNote note = orvel::DecodeNoteFile(bytes);
+
+  const bool foreignMark =
+      StartsWith(bytes, "\xFF\xFE"sv) || StartsWith(bytes, "\xFE\xFF"sv) || StartsWith(bytes, "\x00\x00\xFE\xFF"sv);
+  if ((foreignMark || bytes.find('\0') != std::string_view::npos) && note.whole) __builtin_trap();
+
+  if (note.whole) {
+    std::string_view body = bytes;
+    if (StartsWith(body, "\xEF\xBB\xBF"sv)) body.remove_prefix(3);
+    if (orvel::EncodeNoteFile(note.text) != body) __builtin_trap();
+  }
+  return 0;
+}
