@@ -3,6 +3,7 @@
 // and an in-memory one (fake) for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ enum class FileDisposition {
   OpenAlways,        // open it; create it empty when it is missing
   CreateAlways,      // create it, or empty it when it exists
   TruncateExisting,  // empty it; fail when it is missing
+  CreateNew,         // create it; fail when anything of that name is there,
+                     // a link included (which is never followed)
 };
 
 struct FileMode {
@@ -41,9 +44,14 @@ struct FileMode {
 class File {
  public:
   virtual ~File() = default;
-  // Reads from the current position to the end into `bytes`. False when a
+  // Reads from the current position into `bytes` until the end of the file
+  // or until `most` bytes were read, whichever comes first. False when a
   // read failed part-way; what was read before that stays in `bytes`.
-  virtual bool ReadToEnd(std::string& bytes) = 0;
+  virtual bool Read(std::size_t most, std::string& bytes) = 0;
+  // Reads from the current position to the end. Only for files whose size
+  // is bounded by what they are (the settings file is bounded by its
+  // reader).
+  bool ReadToEnd(std::string& bytes) { return Read(static_cast<std::size_t>(-1), bytes); }
   // Writes all of `bytes` at the current position.
   virtual bool Write(std::string_view bytes) = 0;
   // Moves the position to the start of the file.
@@ -67,6 +75,21 @@ struct LocalDateTime {
 // Results of PathSize besides a file's size in bytes.
 inline constexpr std::int64_t kPathMissing = -1;
 inline constexpr std::int64_t kPathIsFolder = -2;
+inline constexpr std::int64_t kPathIsSpecial = -3;
+
+// What a path names. Only a regular file can be a note: a pipe, a socket or
+// a device may never end, never answer, or be no file at all.
+enum class PathKind { Missing, Folder, File, Special };
+
+// What a path names now, with the size and the modification time of a file
+// (in the platform's finest unit). Two stamps that differ mean that the
+// file was written in between; a write that keeps both is not seen.
+struct FileStamp {
+  PathKind kind = PathKind::Missing;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 class System {
  public:
@@ -76,16 +99,37 @@ class System {
   // a folder, held by another opener whose sharing forbids it, ...).
   virtual std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) = 0;
 
-  // kPathMissing, kPathIsFolder, or the size of the file in bytes. Trailing
-  // separators are ignored; a drive root or the file-system root is a folder.
-  virtual std::int64_t PathSize(const Text& path) = 0;
+  // What the path names, following links. Trailing separators are
+  // ignored; a drive root or the file-system root is a folder. Never opens
+  // the thing itself, so a pipe or a device cannot hold it up.
+  virtual FileStamp Inspect(const Text& path) = 0;
+
+  // kPathMissing, kPathIsFolder, kPathIsSpecial, or the size of the file in
+  // bytes.
+  std::int64_t PathSize(const Text& path) {
+    const FileStamp stamp = Inspect(path);
+    switch (stamp.kind) {
+      case PathKind::Missing: return kPathMissing;
+      case PathKind::Folder: return kPathIsFolder;
+      case PathKind::Special: return kPathIsSpecial;
+      case PathKind::File: break;
+    }
+    return stamp.size;
+  }
+
+  // The file that writing `path` must change: the path itself, or, where it
+  // is a symbolic link (a chain of them, or a junction on Windows), the
+  // path the links end at, whether or not that exists yet.
+  virtual Text ResolveLinks(const Text& path) = 0;
 
   // Puts the file `source` in the place of `target` in one step, so that
   // `target` holds its old bytes or all of the new ones, never a mix; the
   // replacement is pushed through to the disk. Works whether or not
-  // `target` exists. Fails, changing nothing, where `target` may not be
-  // replaced (write-protected, or held open by a program that does not
-  // share it for deletion).
+  // `target` exists. `target` keeps its permissions, and its owner and
+  // group where the process may set them. Fails, changing nothing, where
+  // `target` may not be replaced (write-protected, a folder, a pipe or a
+  // device, or held open by a program that does not share it for deletion).
+  // `target` is no link: callers resolve links first.
   virtual bool ReplaceAtomically(const Text& source, const Text& target) = 0;
 
   // Deletes a file. False when it failed.

@@ -137,6 +137,10 @@ class Toolkit {
   virtual Text ControlText(int window, int control) = 0;
   // Replaces the whole text. On an editor this raises no change event.
   virtual void SetControlText(int window, int control, const Text& text) = 0;
+  // Replaces the whole text of an editor as SetControlText does, but keeps
+  // the selection and the scroll position where they were, as far as the
+  // new text allows: a new version of the same note.
+  virtual void ReloadText(int window, int control, const Text& text) = 0;
   // Selects start to end; on an editor -1, -1 puts the caret at the end.
   virtual void SetSelection(int window, int control, int start, int end) = 0;
 

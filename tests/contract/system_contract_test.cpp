@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace orvel {
@@ -39,6 +40,10 @@ class Backend {
   virtual System& system() = 0;
   virtual Text root() = 0;
   virtual void WriteProtect(const Text& path, bool on) = 0;
+  // A symbolic link, or false where this system cannot make one here.
+  virtual bool MakeLink(const Text& path, const Text& target) = 0;
+  // A named pipe, or false where this system has none.
+  virtual bool MakePipe(const Text& path) = 0;
 };
 
 class FakeBackend final : public Backend {
@@ -47,6 +52,14 @@ class FakeBackend final : public Backend {
   System& system() override { return system_; }
   Text root() override { return kSeparator == u'/' ? Text(u"/work") : Text(u"C:\\work"); }
   void WriteProtect(const Text& path, bool on) override { system_.SetReadOnly(path, on); }
+  bool MakeLink(const Text& path, const Text& target) override {
+    system_.AddLink(path, target);
+    return true;
+  }
+  bool MakePipe(const Text& path) override {
+    system_.AddSpecial(path);
+    return true;
+  }
 
  private:
   FakeSystem system_;
@@ -76,6 +89,24 @@ class PlatformBackend final : public Backend {
     chmod(TextToUtf8(path).c_str(), on ? 0444 : 0644);
 #endif
     if (on) protected_.push_back(path);
+  }
+  bool MakeLink(const Text& path, const Text& target) override {
+#ifdef _WIN32
+    const std::wstring from(path.begin(), path.end()), to(target.begin(), target.end());
+    // Some Wine versions say yes and make nothing.
+    return CreateSymbolicLinkW(from.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+           GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    return symlink(TextToUtf8(target).c_str(), TextToUtf8(path).c_str()) == 0;
+#endif
+  }
+  bool MakePipe(const Text& path) override {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return mkfifo(TextToUtf8(path).c_str(), 0644) == 0;
+#endif
   }
 
  private:
@@ -245,6 +276,87 @@ TEST_P(SystemContract, ReplaceAtomicallyPutsTheNewFileInPlaceInOneStep) {
   EXPECT_EQ(system().PathSize(temp), kPathMissing);
 }
 
+TEST_P(SystemContract, ANewFileIsMadeOnlyWhereNothingIsThere) {
+  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
+  const Text path = Path(u"fresh.tmp");
+  {
+    auto file = system().OpenFile(path, kNew);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->Write("mine"));
+  }
+  EXPECT_EQ(system().OpenFile(path, kNew), nullptr);
+  EXPECT_EQ(Get(path), "mine") << "a refused new file leaves the old one as it was";
+  // A link in the place of a new file is never followed.
+  const Text victim = Path(u"victim.txt");
+  Put(victim, "keep");
+  const Text planted = Path(u"planted.tmp");
+  if (backend_->MakeLink(planted, victim)) {
+    EXPECT_EQ(system().OpenFile(planted, kNew), nullptr);
+    EXPECT_TRUE(system().RemoveFile(planted)) << "the link goes";
+    EXPECT_EQ(Get(victim), "keep") << "and never what it names";
+  }
+}
+
+TEST_P(SystemContract, ReadsStopWhereAskedAndGoOnFromThere) {
+  const Text path = Path(u"six.txt");
+  Put(path, "abcdef");
+  auto file = system().OpenFile(path, kReadShareAll);
+  ASSERT_TRUE(file);
+  std::string bytes;
+  EXPECT_TRUE(file->Read(4, bytes));
+  EXPECT_EQ(bytes, "abcd");
+  EXPECT_TRUE(file->Read(100, bytes));
+  EXPECT_EQ(bytes, "abcdef");
+  EXPECT_TRUE(file->Read(100, bytes));
+  EXPECT_EQ(bytes, "abcdef") << "at the end nothing more";
+}
+
+TEST_P(SystemContract, InspectTellsWhatAPathIsAndWhenItsFileChanged) {
+  const Text path = Path(u"stamped.txt");
+  EXPECT_EQ(system().Inspect(path).kind, PathKind::Missing);
+  EXPECT_EQ(system().Inspect(backend_->root()).kind, PathKind::Folder);
+  Put(path, "one");
+  const FileStamp first = system().Inspect(path);
+  EXPECT_EQ(first.kind, PathKind::File);
+  EXPECT_EQ(first.size, 3);
+  EXPECT_EQ(system().Inspect(path), first) << "nothing written, nothing changed";
+  Put(path, "three");
+  EXPECT_NE(system().Inspect(path), first);
+  EXPECT_EQ(system().Inspect(path).size, 5);
+}
+
+TEST_P(SystemContract, LinksLeadToTheFileTheyName) {
+  const Text target = Path(u"real.txt");
+  Put(target, "real");
+  const Text link = Path(u"link.txt");
+  if (!backend_->MakeLink(link, target)) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_EQ(system().ResolveLinks(link), target);
+  EXPECT_EQ(system().ResolveLinks(target), target) << "a file is its own target";
+  EXPECT_EQ(system().Inspect(link).size, 4) << "inspecting follows the link";
+  const Text chain = Path(u"chain.txt");
+  ASSERT_TRUE(backend_->MakeLink(chain, link));
+  EXPECT_EQ(system().ResolveLinks(chain), target);
+  // A link is not replaced: its target is what a save writes.
+  const Text temp = Path(u"link.tmp");
+  Put(temp, "new");
+  EXPECT_FALSE(system().ReplaceAtomically(temp, link));
+  EXPECT_EQ(Get(target), "real");
+}
+
+TEST_P(SystemContract, APipeIsNoFileAndNothingWaitsForIt) {
+  const Text pipe = Path(u"pipe");
+  if (!backend_->MakePipe(pipe)) GTEST_SKIP() << "no named pipes here";
+  EXPECT_EQ(system().Inspect(pipe).kind, PathKind::Special);
+  EXPECT_EQ(system().PathSize(pipe), kPathIsSpecial);
+  // Nobody writes to the pipe: an open that waited would never return.
+  EXPECT_EQ(system().OpenFile(pipe, kReadShareAll), nullptr);
+  EXPECT_EQ(system().OpenFile(pipe, {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways}), nullptr);
+  const Text temp = Path(u"pipe.tmp");
+  Put(temp, "text");
+  EXPECT_FALSE(system().ReplaceAtomically(temp, pipe));
+  EXPECT_EQ(system().Inspect(pipe).kind, PathKind::Special) << "the pipe is still a pipe";
+}
+
 TEST_P(SystemContract, NamesBeyondTheAsciiRangeWork) {
   const Text path = Path(u"\u00E9t\u00E9 \u2713 \u041F.txt");
   Put(path, "x");
@@ -334,6 +446,17 @@ TEST(PlatformSystem, ReplaceAtomicallyFailsWhileTheTargetIsHeldWithoutDeleteShar
   std::filesystem::remove_all(folder);
 }
 
+// Under Wine the Unix devices are at Z:\dev; on Windows there is no such
+// folder and nothing to ask.
+TEST(PlatformSystem, UnixDevicesUnderWineAreNoFiles) {
+  auto system = MakePlatformSystem();
+  if (system->Inspect(u"Z:\\dev").kind != PathKind::Folder) GTEST_SKIP() << "not under Wine";
+  for (const char16_t* device : {u"Z:\\dev\\zero", u"Z:\\dev\\null"}) {
+    EXPECT_EQ(system->Inspect(device).kind, PathKind::Special) << TextToUtf8(device);
+    EXPECT_EQ(system->OpenFile(device, kReadShareAll), nullptr) << TextToUtf8(device);
+  }
+}
+
 TEST(PlatformSystem, DriveRootsAreFolders) {
   auto system = MakePlatformSystem();
   EXPECT_EQ(QueryPathSize(*system, u"C:"), kPathIsFolder);
@@ -372,6 +495,47 @@ TEST(PlatformSystem, DocumentsFolderFollowsXdg) {
   if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
   if (old) setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
   std::filesystem::remove_all(config);
+}
+
+TEST(PlatformSystem, DevicesAndKernelFilesAreWhatTheyAre) {
+  auto system = MakePlatformSystem();
+  for (const char16_t* device : {u"/dev/zero", u"/dev/null", u"/dev/urandom"}) {
+    EXPECT_EQ(system->Inspect(device).kind, PathKind::Special) << TextToUtf8(device);
+    EXPECT_EQ(system->OpenFile(device, kReadShareAll), nullptr) << TextToUtf8(device);
+  }
+  // A kernel file claims no size but has bytes: a bounded read still
+  // gets them.
+  EXPECT_EQ(system->Inspect(u"/proc/self/status").size, 0);
+  auto file = system->OpenFile(u"/proc/self/status", kReadShareAll);
+  ASSERT_TRUE(file);
+  std::string bytes;
+  EXPECT_TRUE(file->Read(65537, bytes));
+  EXPECT_NE(bytes.find("Name:"), std::string::npos);
+}
+
+// A save puts a new file in the note's place; the note keeps its owner and
+// group where the process may set them (root may).
+TEST(PlatformSystem, ReplaceAtomicallyKeepsOwnerGroupAndPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  auto system = MakePlatformSystem();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvel-owner";
+  std::filesystem::create_directories(folder);
+  const std::string note = (folder / "note.txt").string(), temp = (folder / "note.tmp").string();
+  std::FILE* f = std::fopen(note.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_EQ(chown(note.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(note.c_str(), 0640), 0);
+  f = std::fopen(temp.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(system->ReplaceAtomically(Utf8ToText(temp), Utf8ToText(note)));
+  struct stat info {};
+  ASSERT_EQ(stat(note.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlatformSystem, TheFileSystemRootIsAFolder) {

@@ -1,12 +1,15 @@
 #include "platform/fake/fake_system.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace orvel {
 
 struct FakeSystem::Node {
   std::string bytes;
+  std::int64_t modified = 0;
   bool readOnly = false;
+  bool special = false;
   int readers = 0, writers = 0, denyRead = 0, denyWrite = 0;
   int writeOpens = 0;
 };
@@ -15,8 +18,16 @@ namespace {
 
 class FakeFile final : public File {
  public:
-  FakeFile(std::shared_ptr<FakeSystem::Node> node, const FileMode& mode)
+  // A write moves the file's modification time to the system's next tick
+  // and fails when the disk would hold more than it can.
+  struct Disk {
+    std::int64_t* clock;
+    std::function<bool(std::size_t)> fits;
+  };
+
+  FakeFile(std::shared_ptr<FakeSystem::Node> node, const FileMode& mode, Disk disk)
       : node_(std::move(node)),
+        disk_(std::move(disk)),
         read_(mode.access != FileAccess::Write),
         write_(mode.access != FileAccess::Read),
         denyRead_(!(mode.share & kShareRead)),
@@ -35,14 +46,20 @@ class FakeFile final : public File {
   FakeFile(const FakeFile&) = delete;
   FakeFile& operator=(const FakeFile&) = delete;
 
-  bool ReadToEnd(std::string& bytes) override {
+  bool Read(std::size_t most, std::string& bytes) override {
     if (!read_) return false;
-    if (position_ < node_->bytes.size()) bytes.append(node_->bytes, position_);
-    position_ = std::max(position_, node_->bytes.size());
+    if (position_ < node_->bytes.size()) {
+      const std::size_t count = std::min(most, node_->bytes.size() - position_);
+      bytes.append(node_->bytes, position_, count);
+      position_ += count;
+    }
     return true;
   }
   bool Write(std::string_view bytes) override {
     if (!write_) return false;
+    const std::size_t end = position_ + bytes.size();
+    if (end > node_->bytes.size() && !disk_.fits(end - node_->bytes.size())) return false;
+    node_->modified = ++*disk_.clock;
     if (node_->bytes.size() < position_) node_->bytes.resize(position_, '\0');
     node_->bytes.replace(position_, std::min(bytes.size(), node_->bytes.size() - position_), bytes);
     position_ += bytes.size();
@@ -54,6 +71,7 @@ class FakeFile final : public File {
   }
   bool TruncateHere() override {
     if (!write_) return false;
+    node_->modified = ++*disk_.clock;
     node_->bytes.resize(position_, '\0');
     return true;
   }
@@ -61,6 +79,7 @@ class FakeFile final : public File {
 
  private:
   std::shared_ptr<FakeSystem::Node> node_;
+  Disk disk_;
   std::size_t position_ = 0;
   bool read_, write_, denyRead_, denyWrite_;
 };
@@ -96,9 +115,53 @@ bool FakeSystem::ParentWritable(const std::string& key) const {
 void FakeSystem::AddFolder(const Text& path) { folders_.insert(Key(path)); }
 
 void FakeSystem::AddFile(const Text& path, std::string bytes) {
-  auto node = std::make_shared<Node>();
+  auto& node = files_[Follow(Key(path))];
+  if (!node) node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
+  node->modified = ++writeClock_;
+}
+
+void FakeSystem::AddSpecial(const Text& path) {
+  auto node = std::make_shared<Node>();
+  node->special = true;
   files_[Key(path)] = std::move(node);
+}
+
+void FakeSystem::AddLink(const Text& path, const Text& target) { links_[Key(path)] = target; }
+
+std::optional<Text> FakeSystem::LinkAt(const Text& path) const {
+  const auto found = links_.find(Key(path));
+  if (found == links_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string FakeSystem::Follow(std::string key) const {
+  for (int hop = 0; hop < 40; ++hop) {
+    const auto link = links_.find(key);
+    if (link == links_.end()) return key;
+    std::string target = Key(link->second);
+    const bool absolute = (!target.empty() && target.front() == '/') || (target.size() >= 2 && target[1] == ':');
+    if (!absolute) {
+      const std::string parent = ParentKey(key);
+      if (!parent.empty()) target = (parent == "/" ? "" : parent) + "/" + target;
+    }
+    key = target;
+  }
+  return key;
+}
+
+Text FakeSystem::ResolveLinks(const Text& path) {
+  const std::string key = Key(path);
+  if (links_.count(key) == 0) return path;
+  std::string resolved = Follow(key);
+  std::replace(resolved.begin(), resolved.end(), '/', static_cast<char>(separator_));
+  return Utf8ToText(resolved);
+}
+
+std::size_t FakeSystem::UsedBytes() const {
+  std::size_t used = 0;
+  for (const auto& [key, node] : files_) used += node->bytes.size();
+  return used;
 }
 
 void FakeSystem::SetReadOnly(const Text& path, bool readOnly) {
@@ -114,7 +177,7 @@ void FakeSystem::SetReadOnly(const Text& path, bool readOnly) {
 }
 
 std::optional<std::string> FakeSystem::FileBytes(const Text& path) const {
-  const auto found = files_.find(Key(path));
+  const auto found = files_.find(Follow(Key(path)));
   if (found == files_.end()) return std::nullopt;
   return found->second->bytes;
 }
@@ -126,7 +189,12 @@ int FakeSystem::WriteOpens(const Text& path) const {
 
 std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mode) {
   if (path.empty()) return nullptr;
-  const std::string key = Key(path);
+  std::string key = Key(path);
+  if (mode.disposition == FileDisposition::CreateNew) {
+    if (links_.count(key) != 0 || files_.count(key) != 0) return nullptr;  // never through a link
+  } else {
+    key = Follow(key);
+  }
   if (folders_.count(key) != 0) return nullptr;
   const bool read = mode.access != FileAccess::Write;
   const bool write = mode.access != FileAccess::Read;
@@ -139,7 +207,7 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
     found = files_.emplace(key, std::make_shared<Node>()).first;
   } else {
     Node& node = *found->second;
-    if (write && node.readOnly) return nullptr;
+    if (node.special || (write && node.readOnly)) return nullptr;
     if ((read && node.denyRead) || (write && node.denyWrite) ||
         (!(mode.share & kShareRead) && node.readers) ||
         (!(mode.share & kShareWrite) && node.writers)) {
@@ -148,27 +216,32 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
     if (mode.disposition == FileDisposition::CreateAlways ||
         mode.disposition == FileDisposition::TruncateExisting) {
       node.bytes.clear();
+      node.modified = ++writeClock_;
     }
   }
   if (write) ++found->second->writeOpens;
-  return std::make_unique<FakeFile>(found->second, mode);
+  FakeFile::Disk disk{&writeClock_, [this](std::size_t more) { return UsedBytes() + more <= capacity_; }};
+  return std::make_unique<FakeFile>(found->second, mode, std::move(disk));
 }
 
-std::int64_t FakeSystem::PathSize(const Text& path) {
-  if (path.empty()) return kPathMissing;
-  const std::string key = Key(path);
-  if (folders_.count(key) != 0) return kPathIsFolder;
+FileStamp FakeSystem::Inspect(const Text& path) {
+  if (path.empty()) return {};
+  const std::string key = Follow(Key(path));
+  if (folders_.count(key) != 0) return {PathKind::Folder, 0, 0};
   const auto found = files_.find(key);
-  return found == files_.end() ? kPathMissing : static_cast<std::int64_t>(found->second->bytes.size());
+  if (found == files_.end()) return {};
+  const Node& node = *found->second;
+  if (node.special) return {PathKind::Special, 0, 0};
+  return {PathKind::File, static_cast<std::int64_t>(node.bytes.size()), node.modified};
 }
 
 bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
   const std::string from = Key(source), to = Key(target);
   auto found = files_.find(from);
-  if (refuseReplace_ || found == files_.end() || folders_.count(to) != 0) return false;
+  if (refuseReplace_ || found == files_.end() || folders_.count(to) != 0 || links_.count(to) != 0) return false;
   if (auto old = files_.find(to); old != files_.end()) {
     const Node& node = *old->second;
-    if (node.readOnly || node.readers || node.writers) return false;  // no delete sharing
+    if (node.special || node.readOnly || node.readers || node.writers) return false;  // no delete sharing
   }
   auto node = found->second;
   files_.erase(found);
@@ -177,6 +250,7 @@ bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
 }
 
 bool FakeSystem::RemoveFile(const Text& path) {
+  if (links_.erase(Key(path)) != 0) return true;  // the link goes, never its target
   auto found = files_.find(Key(path));
   if (found == files_.end() || found->second->readOnly) return false;
   files_.erase(found);
@@ -198,6 +272,7 @@ std::vector<Text> FakeSystem::Listing() const {
   std::vector<Text> all;
   for (const auto& [key, node] : files_) all.push_back(Utf8ToText(key));
   for (const auto& key : folders_) all.push_back(Utf8ToText(key));
+  for (const auto& [key, target] : links_) all.push_back(Utf8ToText(key));
   return all;
 }
 

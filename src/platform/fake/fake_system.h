@@ -22,7 +22,18 @@ class FakeSystem final : public System {
 
   // Layout. Paths use either separator; a folder's parent need not exist.
   void AddFolder(const Text& path);
+  // A new file, or new bytes for the file that is there, written now (as
+  // another program would: a new modification time).
   void AddFile(const Text& path, std::string bytes);
+  // A pipe, a socket or a device: it is there, but it is no file.
+  void AddSpecial(const Text& path);
+  // A symbolic link; a relative target counts from the link's folder. The
+  // target need not exist.
+  void AddLink(const Text& path, const Text& target);
+  // The link's target, or nothing when the path is no link.
+  std::optional<Text> LinkAt(const Text& path) const;
+  // Writes fail once all files together would hold more than this.
+  void SetDiskCapacity(std::size_t bytes) { capacity_ = bytes; }
   // A file that may not be written, or a folder in which nothing may be made.
   void SetReadOnly(const Text& path, bool readOnly);
   // The bytes of a file, or nothing when there is no such file.
@@ -39,7 +50,8 @@ class FakeSystem final : public System {
   void RefuseFolderCreation(bool refuse) { refuseFolders_ = refuse; }
 
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override;
-  std::int64_t PathSize(const Text& path) override;
+  FileStamp Inspect(const Text& path) override;
+  Text ResolveLinks(const Text& path) override;
   bool ReplaceAtomically(const Text& source, const Text& target) override;
   bool RemoveFile(const Text& path) override;
   bool CreateFolder(const Text& path) override;
@@ -76,6 +88,9 @@ class FakeSystem final : public System {
 
  private:
   static std::string Key(const Text& path);
+  // The key a path leads to once every link on its last part is followed.
+  std::string Follow(std::string key) const;
+  std::size_t UsedBytes() const;
   static std::string ParentKey(const std::string& key);
   bool ParentExists(const std::string& key) const;
   bool ParentWritable(const std::string& key) const;
@@ -83,6 +98,9 @@ class FakeSystem final : public System {
   char16_t separator_;
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> folders_;
+  std::map<std::string, Text> links_;
+  std::int64_t writeClock_ = 0;
+  std::size_t capacity_ = static_cast<std::size_t>(-1);
   Text programPath_;
   std::optional<Text> documents_;
   LocalDateTime localTime_{};

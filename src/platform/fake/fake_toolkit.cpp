@@ -441,6 +441,16 @@ void FakeToolkit::SetControlText(int window, int control, const Text& text) {
   c->selectionStart = c->selectionEnd = 0;  // no change event, caret at the start
 }
 
+void FakeToolkit::ReloadText(int window, int control, const Text& text) {
+  Control* c = Ctl(window, control);
+  if (!c) return;
+  const int start = c->selectionStart, end = c->selectionEnd;
+  c->text = ToEditorBreaks(text);
+  const int length = static_cast<int>(c->text.size());
+  c->selectionStart = std::min(start, length);
+  c->selectionEnd = std::min(end, length);
+}
+
 void FakeToolkit::SetSelection(int window, int control, int start, int end) {
   Control* c = Ctl(window, control);
   if (!c) return;

@@ -129,6 +129,7 @@ class FakeToolkit final : public Toolkit {
   void FocusControl(int window, int control) override;
   Text ControlText(int window, int control) override;
   void SetControlText(int window, int control, const Text& text) override;
+  void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
   void SetPlainTextMode(int window, int control) override;
   void SetEditorBackground(int window, int control, Colour colour) override;

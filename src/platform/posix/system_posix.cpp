@@ -88,17 +88,19 @@ class PosixFile final : public File {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  bool ReadToEnd(std::string& bytes) override {
+  bool Read(std::size_t most, std::string& bytes) override {
     char buffer[65536];
-    for (;;) {
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
+    while (most > 0) {
+      const ssize_t got = read(fd_, buffer, most < sizeof buffer ? most : sizeof buffer);
       if (got == 0) return true;
       if (got < 0) {
         if (errno == EINTR) continue;
         return false;
       }
       bytes.append(buffer, static_cast<std::size_t>(got));
+      most -= static_cast<std::size_t>(got);
     }
+    return true;
   }
 
   bool Write(std::string_view bytes) override {
@@ -132,11 +134,16 @@ class PosixSystem final : public System {
     if (path.empty()) return nullptr;
     const bool wantsRead = mode.access != FileAccess::Write;
     const bool wantsWrite = mode.access != FileAccess::Read;
-    int flags = O_CLOEXEC;
+    // Never waits for a pipe's other end, and never makes a terminal the
+    // program's own; what is not a regular file is refused below.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (mode.disposition == FileDisposition::OpenAlways ||
         mode.disposition == FileDisposition::CreateAlways) {
       flags |= O_CREAT;
     }
+    // A new file is only ever our own: not opened when anything of that
+    // name is there, and never through a link someone put in its place.
+    if (mode.disposition == FileDisposition::CreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     // A lock needs a descriptor that can read, so a write-only open reads
     // too where the file allows it.
     int fd = -1;
@@ -150,7 +157,9 @@ class PosixSystem final : public System {
     auto file = std::make_unique<PosixFile>(fd);
 
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
+    // Only regular files are opened: a pipe, a socket or a device may never
+    // end or never answer, and writing one is no save.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     // A file without any write permission counts as read-only for every
     // user, root included, as the read-only attribute does on Windows.
     if (wantsWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return nullptr;
@@ -175,25 +184,57 @@ class PosixSystem final : public System {
     return file;
   }
 
-  std::int64_t PathSize(const Text& path) override {
-    if (path.empty()) return kPathMissing;
+  FileStamp Inspect(const Text& path) override {
+    if (path.empty()) return {};
     std::string native = NativePath(path);
     while (native.size() > 1 && (native.back() == '/' || native.back() == '\\')) native.pop_back();
     if (native == "\\") native = "/";
     struct stat info {};
-    if (stat(native.c_str(), &info) != 0) return kPathMissing;
-    if (S_ISDIR(info.st_mode)) return kPathIsFolder;
-    return static_cast<std::int64_t>(info.st_size);
+    if (stat(native.c_str(), &info) != 0) return {};
+    if (S_ISDIR(info.st_mode)) return {PathKind::Folder, 0, 0};
+    if (!S_ISREG(info.st_mode)) return {PathKind::Special, 0, 0};
+    return {PathKind::File, static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  }
+
+  // Follows the links one at a time, so that a link whose target is not
+  // there yet still names where the note is to be made. A relative target
+  // counts from the link's own folder.
+  Text ResolveLinks(const Text& path) override {
+    std::string current = NativePath(path);
+    for (int hop = 0; hop < 40; ++hop) {
+      struct stat info {};
+      if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Utf8ToText(current);
+      std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+      const ssize_t got = readlink(current.c_str(), target.data(), target.size());
+      if (got <= 0 || static_cast<std::size_t>(got) >= target.size()) return path;
+      target.resize(static_cast<std::size_t>(got));
+      if (target.front() != '/') {
+        const std::size_t slash = current.find_last_of('/');
+        if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+      }
+      current = target;
+    }
+    return path;  // a loop: the link is left to fail as a link
   }
 
   bool ReplaceAtomically(const Text& source, const Text& target) override {
     const std::string from = NativePath(source), to = NativePath(target);
+    struct stat mine {};
+    if (lstat(from.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode)) return false;
     struct stat info {};
-    if (stat(to.c_str(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) return false;
+    if (lstat(to.c_str(), &info) == 0) {
+      // A link, a folder, a pipe or a device is never replaced by a file.
+      if (!S_ISREG(info.st_mode)) return false;
       // rename() would replace a write-protected file; Orvel does not.
       if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-      chmod(from.c_str(), info.st_mode & 07777);  // the note keeps its permissions
+      // The note keeps its owner and group where this process may give
+      // them (root may; a member of the group may give the group), then its
+      // permissions, which a change of owner may have cut.
+      if (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) {
+        if (lchown(from.c_str(), info.st_uid, info.st_gid) != 0) lchown(from.c_str(), static_cast<uid_t>(-1), info.st_gid);
+      }
+      chmod(from.c_str(), info.st_mode & 07777);
     }
     if (rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename itself reaches the disk only with its folder.

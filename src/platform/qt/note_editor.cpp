@@ -130,6 +130,20 @@ void NoteEditor::SetWholeText(const Text& text) {
   setPlainText(WithLineFeeds(text));
 }
 
+void NoteEditor::ReloadWholeText(const Text& text) {
+  const QTextCursor before = textCursor();
+  const int anchor = before.anchor(), position = before.position();
+  const int across = horizontalScrollBar()->value(), down = verticalScrollBar()->value();
+  SetWholeText(text);
+  const int length = Length();
+  QTextCursor cursor(document());
+  cursor.setPosition(std::min(anchor, length));
+  cursor.setPosition(std::min(position, length), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  horizontalScrollBar()->setValue(across);
+  verticalScrollBar()->setValue(down);
+}
+
 int NoteEditor::Length() const { return std::max(0, document()->characterCount() - 1); }
 
 void NoteEditor::Select(int start, int end) {

@@ -27,6 +27,9 @@ class NoteEditor final : public QPlainTextEdit {
   // Replaces the whole text without a change notice; the caret goes to the
   // start, as after a load.
   void SetWholeText(const Text& text);
+  // The whole text anew, the selection and the scroll position kept as far
+  // as the new text allows.
+  void ReloadWholeText(const Text& text);
   int Length() const;
   void Select(int start, int end);
   void ReplaceSelection(const Text& text);

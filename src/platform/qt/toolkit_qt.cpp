@@ -391,6 +391,11 @@ class QtToolkit final : public Toolkit {
     }
   }
 
+  void ReloadText(int window, int control, const Text& text) override {
+    const ControlRecord* record = FindControl(window, control);
+    if (record && record->editor) record->editor->ReloadWholeText(text);
+  }
+
   void SetSelection(int window, int control, int start, int end) override {
     const ControlRecord* record = FindControl(window, control);
     if (!record) return;

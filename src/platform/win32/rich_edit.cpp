@@ -49,6 +49,22 @@ int Length(HWND editor) {
 
 void SetSelection(HWND editor, int start, int end) { SendMessageW(editor, EM_SETSEL, start, end); }
 
+std::pair<int, int> Selection(HWND editor) {
+  CHARRANGE range{};
+  SendMessageW(editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  return {range.cpMin, range.cpMax};
+}
+
+POINT ScrollPosition(HWND editor) {
+  POINT position{};
+  SendMessageW(editor, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&position));
+  return position;
+}
+
+void SetScrollPosition(HWND editor, POINT position) {
+  SendMessageW(editor, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&position));
+}
+
 // Not undoable (wParam FALSE); the control sends EN_CHANGE.
 void ReplaceSelection(HWND editor, const std::wstring& text) {
   SendMessageW(editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace orvel::win32::rich {
 
@@ -26,6 +27,11 @@ void SetTextColour(HWND editor, WPARAM scope, COLORREF colour);
 // Text, selection and search.
 int Length(HWND editor);
 void SetSelection(HWND editor, int start, int end);
+// The selection's first and last position (last excluded).
+std::pair<int, int> Selection(HWND editor);
+// The scroll position in pixels of the whole text.
+POINT ScrollPosition(HWND editor);
+void SetScrollPosition(HWND editor, POINT position);
 void ReplaceSelection(HWND editor, const std::wstring& text);
 int FindForward(HWND editor, int start, const std::wstring& text);
 bool IsReadOnly(HWND editor);

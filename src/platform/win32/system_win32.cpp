@@ -24,14 +24,17 @@ class Win32File final : public File {
   Win32File(const Win32File&) = delete;
   Win32File& operator=(const Win32File&) = delete;
 
-  bool ReadToEnd(std::string& bytes) override {
+  bool Read(std::size_t most, std::string& bytes) override {
     char buffer[65536];
-    for (;;) {
+    while (most > 0) {
       DWORD got = 0;
-      if (!ReadFile(handle_, buffer, sizeof buffer, &got, nullptr)) return false;
+      const DWORD want = most < sizeof buffer ? static_cast<DWORD>(most) : static_cast<DWORD>(sizeof buffer);
+      if (!ReadFile(handle_, buffer, want, &got, nullptr)) return false;
       if (got == 0) return true;
       bytes.append(buffer, got);
+      most -= got;
     }
+    return true;
   }
 
   bool Write(std::string_view bytes) override {
@@ -59,6 +62,21 @@ class Win32File final : public File {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+std::int64_t FileTimeValue(const FILETIME& time) {
+  return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Whether an open handle is a file on a disk rather than a pipe, a console
+// or a device (which Wine also shows for a Unix pipe or device node).
+bool OnDisk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+// A handle that only asks about the thing at the path (no reading, no
+// writing, folders included), following links.
+HANDLE QueryHandle(const std::wstring& path) {
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 class Win32System final : public System {
  public:
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override {
@@ -75,7 +93,12 @@ class Win32System final : public System {
       case FileDisposition::OpenAlways: disposition = OPEN_ALWAYS; break;
       case FileDisposition::CreateAlways: disposition = CREATE_ALWAYS; break;
       case FileDisposition::TruncateExisting: disposition = TRUNCATE_EXISTING; break;
+      case FileDisposition::CreateNew: disposition = CREATE_NEW; break;
     }
+    // A new file is only ever our own: never made through a link someone
+    // put in its place (CREATE_NEW fails on anything of that name).
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL |
+                        (mode.disposition == FileDisposition::CreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const std::wstring native = Wide(path);
     // Windows refuses write access to a file with the read-only attribute;
     // Wine running as root does not (it opens the file as root may), so the
@@ -87,36 +110,83 @@ class Win32System final : public System {
         return nullptr;
       }
     }
-    const HANDLE handle = CreateFileW(native.c_str(), access, share, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(native.c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32File>(handle);
+    auto file = std::make_unique<Win32File>(handle);
+    if (!OnDisk(handle)) return nullptr;  // only files on a disk are notes
+    return file;
   }
 
-  std::int64_t PathSize(const Text& path) override {
+  FileStamp Inspect(const Text& path) override {
     std::wstring native = Wide(path);
-    if (native.empty()) return kPathMissing;
+    if (native.empty()) return {};
     while (native.size() > 1 && IsSeparator(native.back())) native.pop_back();
     // A drive root (C: or C:\) has no directory entry of its own.
     if (native.size() == 2 && native[1] == L':') {
       const std::wstring root = native + L"\\";
       const UINT type = GetDriveTypeW(root.c_str());
-      return type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR ? kPathMissing : kPathIsFolder;
+      return {type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR ? PathKind::Missing : PathKind::Folder, 0, 0};
     }
-    if (native.size() == 1 && IsSeparator(native[0])) return kPathIsFolder;
+    if (native.size() == 1 && IsSeparator(native[0])) return {PathKind::Folder, 0, 0};
     // Wildcards name no file; the attribute query below never expands them.
-    if (native.find_first_of(L"*?") != std::wstring::npos) return kPathMissing;
+    if (native.find_first_of(L"*?") != std::wstring::npos) return {};
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) return kPathMissing;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kPathIsFolder;
-    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (!GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) {
+      // Wine has no attributes for a Unix device or pipe, but opens it.
+      const HANDLE handle = QueryHandle(native);
+      if (handle == INVALID_HANDLE_VALUE) return {};
+      const bool onDisk = OnDisk(handle);
+      CloseHandle(handle);
+      return onDisk ? FileStamp{} : FileStamp{PathKind::Special, 0, 0};
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {PathKind::Folder, 0, 0};
+    // The attributes cannot tell a device or a pipe from a file; a handle
+    // that reads nothing can, without waiting for the pipe's other end.
+    const HANDLE handle = QueryHandle(native);
+    if (handle != INVALID_HANDLE_VALUE) {
+      const bool onDisk = OnDisk(handle);
+      CloseHandle(handle);
+      if (!onDisk) return {PathKind::Special, 0, 0};
+    }
+    return {PathKind::File, (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            FileTimeValue(data.ftLastWriteTime)};
+  }
+
+  // The final path of what the link leads to, as the system resolves it
+  // (symbolic links and junctions alike). A path that is no link, or a
+  // link whose target is not there, stays as it is.
+  Text ResolveLinks(const Text& path) override {
+    const std::wstring native = Wide(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+    const HANDLE handle = QueryHandle(native);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD got = GetFinalPathNameByHandleW(handle, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    if (got >= resolved.size()) {
+      resolved.resize(got + 1);
+      got = GetFinalPathNameByHandleW(handle, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (got == 0 || got >= resolved.size()) return path;
+    resolved.resize(got);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the usual forms.
+    if (resolved.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+      resolved = L"\\\\" + resolved.substr(8);
+    } else if (resolved.rfind(L"\\\\?\\", 0) == 0) {
+      resolved = resolved.substr(4);
+    }
+    return FromWide(resolved.data(), resolved.size());
   }
 
   bool ReplaceAtomically(const Text& source, const Text& target) override {
     const std::wstring from = Wide(source), to = Wide(target);
     const DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+      // Never over a write-protected file, a folder, or a link (callers
+      // resolve links first).
+      if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+      if (Inspect(target).kind != PathKind::File) return false;  // a device or a pipe
       // The note keeps its attributes (hidden, archive, ...).
       SetFileAttributesW(from.c_str(), attributes);
     }

@@ -285,6 +285,18 @@ void Win32Toolkit::SetControlText(int window, int control, const Text& text) {
   SetWindowTextW(record->hwnd, Wide(text).c_str());
 }
 
+void Win32Toolkit::ReloadText(int window, int control, const Text& text) {
+  const ControlRecord* record = FindControl(window, control);
+  if (!record || record->kind != ControlKind::Editor) return;
+  const auto [start, end] = rich::Selection(record->hwnd);
+  const POINT scrolled = rich::ScrollPosition(record->hwnd);
+  SetControlText(window, control, text);
+  // Past the end of the new text, the selection ends at the end.
+  const int length = rich::Length(record->hwnd);
+  rich::SetSelection(record->hwnd, std::min(start, length), std::min(end, length));
+  rich::SetScrollPosition(record->hwnd, scrolled);
+}
+
 void Win32Toolkit::SetSelection(int window, int control, int start, int end) {
   const ControlRecord* record = FindControl(window, control);
   if (!record) return;

@@ -97,6 +97,7 @@ class Win32Toolkit final : public Toolkit {
   void FocusControl(int window, int control) override;
   Text ControlText(int window, int control) override;
   void SetControlText(int window, int control, const Text& text) override;
+  void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
 
   // The editor and the files dropped on it.
