@@ -27,6 +27,18 @@ inline constexpr int kNoteFont = 1;
 inline constexpr int kSaveTimer = 1;
 inline constexpr int kSavePeriod = 800;  // milliseconds
 
+// The version of the note that the editor's text last matched on disk: as
+// it was loaded, or as Orvel wrote it. A file whose stamp differs was
+// written by someone else since, unless its bytes still hash the same.
+struct NoteVersion {
+  bool known = false;
+  FileStamp stamp;
+  std::uint64_t hash = 0;
+  // A version by someone else that the editor could not hold whole; it is
+  // not read again until it changes once more.
+  FileStamp passedOver;
+};
+
 struct ProgramState {
   ProgramState(Toolkit& toolkitIn, System& systemIn) : toolkit(toolkitIn), system(systemIn) {}
 
@@ -37,6 +49,7 @@ struct ProgramState {
   Text dataFolder;
   Text notePath;   // the note named for loading and saving
   Text shownPath;  // the note whose whole text the editor holds; empty before the first load
+  NoteVersion version;  // of the note shown
   Text themeName;
   Colour digitColour = 0;
 

@@ -3,6 +3,7 @@
 #include "notes/locations.h"
 #include "notes/note_file.h"
 #include "notes/note_save.h"
+#include "notes/other_writers.h"
 #include "ui/digit_highlighter.h"
 
 namespace orvel {
@@ -22,21 +23,17 @@ bool ReadyToLeave(ProgramState& state) { return SaveMarkedNote(state); }
 
 LoadResult LoadNote(ProgramState& state) {
   const Text path = state.notePath;
-  if (QueryPathSize(state.system, path) > TextLimit(path)) {
+  // Made empty when it is not there; others may read it meanwhile, not write.
+  NoteBytes read = ReadNoteBytes(state.system, path, TextLimit(path),
+                                 {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
+  if (read.outcome == ReadOutcome::OpenFailed) return Keep(state, LoadResult::Failed);
+  // Too large, no file at all, or a read that failed part-way: a note the
+  // editor cannot hold whole.
+  if (read.outcome != ReadOutcome::Read) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);
   }
-  std::string bytes;
-  {
-    auto file = state.system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
-    if (!file) return Keep(state, LoadResult::Failed);
-    if (!file->ReadToEnd(bytes)) {
-      // A read that failed part-way leaves a note the editor cannot hold whole.
-      ShowSizeWarning(state);
-      return Keep(state, LoadResult::Refused);
-    }
-  }
-  DecodedNote note = DecodeNoteFile(bytes);
+  DecodedNote note = DecodeNoteFile(read.bytes);
   if (!note.whole) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);
@@ -46,6 +43,7 @@ LoadResult LoadNote(ProgramState& state) {
   state.toolkit.SetControlText(kMainWindow, kEditor, note.text);  // raises no change event
   state.shownPath = path;
   state.marked = false;
+  RememberVersion(state, read.stamp, read.bytes);
   // The highlighter follows the note shown.
   RemoveDigitHighlighter(state);
   if (HighlightRule(path)) InstallDigitHighlighter(state);

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "notes/locations.h"
 #include "notes/note_file.h"
+#include "notes/other_writers.h"
 
 namespace orvel {
 
@@ -64,12 +65,16 @@ bool SaveMarkedNote(ProgramState& state, SaveOptions options) {
     ShowSizeWarning(state);  // and then the whole text is saved all the same
   }
   const Text text = state.toolkit.ControlText(kMainWindow, kEditor);
-  if (!WriteNoteFile(state.system, SaveTarget(state), EncodeNoteFile(text))) {
+  const std::string bytes = EncodeNoteFile(text);
+  FileStamp written;
+  // A version someone else wrote meanwhile is kept beside the note first.
+  if (!KeepOtherVersion(state, SaveTarget(state)) || !WriteNoteFile(state.system, SaveTarget(state), bytes, &written)) {
     // Nothing reached the disk: the note stays marked for the next tick, and
     // the count in the title catches up with the text.
     SetNoteTitle(state, true);
     return false;
   }
+  RememberVersion(state, written, bytes);
   state.marked = false;
   SetNoteTitle(state, false);
   state.savedLength = static_cast<std::int32_t>(text.size());
@@ -78,29 +83,79 @@ bool SaveMarkedNote(ProgramState& state, SaveOptions options) {
 
 void AutoSave(ProgramState& state) {
   if (state.warningOpen) return;  // the save goes on once the box is closed
-  SaveMarkedNote(state);
+  if (state.marked) {
+    SaveMarkedNote(state);
+  } else {
+    FollowOtherWriter(state);
+  }
 }
 
-bool WriteNoteFile(System& system, const Text& path, std::string_view bytes) {
-  const Text temp = PathFolder(path) + u"." + PathFileName(path) + u".orvel-save";
-  if (auto file = system.OpenFile(temp, {FileAccess::ReadWrite, kShareNone, FileDisposition::CreateAlways})) {
-    const bool written = file->Write(bytes) && file->FlushToDisk();
+namespace {
+
+// The temporary file is Orvel's own: made new, never opened when something
+// of that name is there and never through a link. One left by a save that
+// was cut short (a kill, a crash) is removed first; removing a link that
+// someone put there removes the link, not what it points to.
+std::unique_ptr<File> OpenOwnFile(System& system, const Text& temp) {
+  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
+  if (auto file = system.OpenFile(temp, kNew)) return file;
+  if (system.Inspect(temp).kind == PathKind::Folder || !system.RemoveFile(temp)) return nullptr;
+  return system.OpenFile(temp, kNew);
+}
+
+// The last way left, where no file can be made beside the note or the note
+// cannot be replaced: its bytes written over, never emptied first. When a
+// write fails part-way (a full disk), what it covered is put back.
+bool WriteInPlace(System& system, const Text& path, std::string_view bytes, FileStamp* written) {
+  std::string old;
+  auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
+  if (file) {
+    if (!file->Read(bytes.size(), old) || !file->Rewind()) return false;
+  } else {
+    // A file that may be written but not read.
+    file = system.OpenFile(path, {FileAccess::Write, kShareRead, FileDisposition::OpenExisting});
+    if (!file) return false;
+  }
+  if (file->Write(bytes) && file->TruncateHere() && file->FlushToDisk()) {
     file.reset();
-    if (!written) {
+    if (written) *written = system.Inspect(path);
+    return true;
+  }
+  if (file->Rewind() && file->Write(old) && old.size() < bytes.size()) file->TruncateHere();
+  file->FlushToDisk();
+  return false;
+}
+
+}  // namespace
+
+bool WriteNoteFile(System& system, const Text& notePath, std::string_view bytes, FileStamp* written) {
+  // A link stays a link: its target is written, with the temporary file
+  // beside the target so that the rename stays on one file system.
+  const Text path = system.ResolveLinks(notePath);
+  const PathKind kind = system.Inspect(path).kind;
+  if (kind == PathKind::Folder || kind == PathKind::Special) return false;  // only files are notes
+  const Text temp = PathFolder(path) + u"." + PathFileName(path) + u".orvel-save";
+  if (auto file = OpenOwnFile(system, temp)) {
+    const bool complete = file->Write(bytes) && file->FlushToDisk();
+    file.reset();
+    // The stamp of these bytes, taken before they become the note: a write
+    // by someone else right after the rename still shows as another stamp.
+    const FileStamp stamp = system.Inspect(temp);
+    if (!complete) {
       system.RemoveFile(temp);  // a full disk, say: the note stays as it was
       return false;
     }
-    if (system.ReplaceAtomically(temp, path)) return true;
+    if (system.ReplaceAtomically(temp, path)) {
+      if (written) *written = stamp;
+      return true;
+    }
     system.RemoveFile(temp);
+    // Replacing failed though a file could be made: another program holds
+    // the note without sharing its deletion. Nothing else is worth a try
+    // where there is no note to hold.
+    if (kind == PathKind::Missing) return false;
   }
-  // The note cannot be replaced (or no file can be made beside it): write
-  // it in place, as the last way left.
-  auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateAlways});
-  if (!file) file = system.OpenFile(path, {FileAccess::Write, kShareRead, FileDisposition::TruncateExisting});
-  if (!file) return false;
-  const bool written = bytes.empty() || file->Write(bytes);
-  file->FlushToDisk();
-  return written;
+  return WriteInPlace(system, path, bytes, written);
 }
 
 }  // namespace orvel

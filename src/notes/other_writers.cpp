@@ -1,0 +1,122 @@
+#include "notes/other_writers.h"
+
+#include <cstdio>
+
+#include "notes/locations.h"
+#include "notes/note_file.h"
+#include "notes/note_save.h"
+
+namespace orvel {
+
+namespace {
+
+// Reading while the other writer may be at it: nothing is denied to it.
+constexpr FileMode kReadAlongside{FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting};
+
+bool SameAsRemembered(const NoteVersion& version, std::string_view bytes) {
+  return static_cast<std::int64_t>(bytes.size()) == version.stamp.size && NoteHash(bytes) == version.hash;
+}
+
+Text TwoDigits(int value) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", value);
+  return Utf8ToText(digits);
+}
+
+// Copies the open file from its start into a new file at `target`, and
+// gives the hash of every byte copied. Nothing is left at `target` when the
+// copy fails.
+bool CopyInto(System& system, File& from, const Text& target, std::uint64_t& hash) {
+  auto to = system.OpenFile(target, {FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew});
+  if (!to) return false;
+  bool copied = from.Rewind();
+  hash = kFreshHash;
+  while (copied) {
+    std::string chunk;
+    if (!from.Read(std::size_t{1} << 20, chunk)) copied = false;
+    if (chunk.empty()) break;
+    hash = NoteHash(chunk, hash);
+    copied = copied && to->Write(chunk);
+  }
+  copied = copied && to->FlushToDisk();
+  to.reset();
+  if (!copied) system.RemoveFile(target);
+  return copied;
+}
+
+}  // namespace
+
+void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string_view bytes) {
+  state.version = {true, stamp, NoteHash(bytes), {}};
+}
+
+Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
+  const Text folder = PathFolder(path);
+  const Text name = PathFileName(path);
+  // A leading dot starts a hidden name, not an extension.
+  const std::size_t dot = name.rfind(u'.');
+  const bool hasExtension = dot != Text::npos && dot > 0;
+  const Text stem = hasExtension ? name.substr(0, dot) : name;
+  const Text extension = hasExtension ? name.substr(dot) : Text();
+  Text kept = folder + stem + u" (changed elsewhere " + Utf8ToText(std::to_string(time.year)) + u"-" +
+              TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u"-" +
+              TwoDigits(time.minute) + u"-" + TwoDigits(time.second) + u")";
+  if (attempt > 1) kept += u" (" + Utf8ToText(std::to_string(attempt)) + u")";
+  return kept + extension;
+}
+
+void FollowOtherWriter(ProgramState& state) {
+  if (state.marked || !state.version.known || state.shownPath.empty()) return;
+  const Text& path = state.shownPath;
+  const FileStamp now = state.system.Inspect(path);
+  // Removed: the editor keeps the text, and the next save writes it again.
+  if (now.kind != PathKind::File || now == state.version.stamp || now == state.version.passedOver) return;
+  NoteBytes read = ReadNoteBytes(state.system, path, TextLimit(path), kReadAlongside);
+  if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return;  // next time
+  if (read.outcome == ReadOutcome::Read && SameAsRemembered(state.version, read.bytes)) {
+    state.version.stamp = read.stamp;  // touched, not changed
+    return;
+  }
+  DecodedNote note;
+  if (read.outcome == ReadOutcome::Read) note = DecodeNoteFile(read.bytes);
+  if (read.outcome != ReadOutcome::Read || !note.whole) {
+    state.version.passedOver = read.stamp;
+    return;
+  }
+  state.toolkit.ReloadText(kMainWindow, kEditor, note.text);  // raises no change event
+  RememberVersion(state, read.stamp, read.bytes);
+  SetNoteTitle(state, false);
+  state.savedLength = TextLength(state);
+}
+
+bool KeepOtherVersion(ProgramState& state, const Text& path) {
+  NoteVersion& version = state.version;
+  if (!version.known) return true;
+  const FileStamp now = state.system.Inspect(path);
+  // Removed: written anew. A folder or a device: the save refuses it.
+  if (now.kind != PathKind::File || now == version.stamp) return true;
+  auto file = state.system.OpenFile(path, kReadAlongside);
+  if (!file) return false;
+  // Only as much as the remembered version had, and one byte more, tells
+  // a file that was merely touched.
+  std::string head;
+  if (!file->Read(static_cast<std::size_t>(version.stamp.size) + 1, head)) return false;
+  if (SameAsRemembered(version, head)) {
+    version.stamp = now;
+    return true;
+  }
+  const LocalDateTime time = state.system.LocalTime();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const Text kept = KeptCopyName(path, time, attempt);
+    if (state.system.Inspect(kept).kind != PathKind::Missing) continue;  // never over anything
+    std::uint64_t hash = kFreshHash;
+    if (!CopyInto(state.system, *file, kept, hash)) return false;
+    // That version is safe now; it is what the save replaces.
+    version.stamp = now;
+    version.hash = hash;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace orvel
