@@ -15,16 +15,19 @@ inline const Text kSettingsPath = kDataFolder + u"Orvel.ini";
 inline const Text kFirstNote = kDataFolder + u"note_20180307_140509.orv";
 inline constexpr char kMark[] = "\xEF\xBB\xBF\r\n";
 
+// The machine every program test starts on.
+inline void LayOutMachine(FakeSystem& system) {
+  system.AddFolder(u"C:");
+  system.AddFolder(u"C:\\Tools");
+  system.AddFolder(u"C:\\notes");
+  system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
+  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
+  system.SetLocalTime({2018, 3, 7, 14, 5, 9});
+  system.SetMonotonicMilliseconds(5'000'000);
+}
+
 struct Harness {
-  Harness() {
-    system.AddFolder(u"C:");
-    system.AddFolder(u"C:\\Tools");
-    system.AddFolder(u"C:\\notes");
-    system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
-    system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
-    system.SetLocalTime({2018, 3, 7, 14, 5, 9});
-    system.SetMonotonicMilliseconds(5'000'000);
-  }
+  Harness() { LayOutMachine(system); }
 
   void Start(std::vector<Text> parameters = {}) {
     CommandLine line(std::move(parameters));

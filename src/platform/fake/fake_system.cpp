@@ -8,6 +8,7 @@ namespace orvel {
 struct FakeSystem::Node {
   std::string bytes;
   std::int64_t modified = 0;
+  std::optional<std::int64_t> claimedSize;
   bool readOnly = false;
   bool special = false;
   int readers = 0, writers = 0, denyRead = 0, denyWrite = 0;
@@ -57,13 +58,18 @@ class FakeFile final : public File {
   }
   bool Write(std::string_view bytes) override {
     if (!write_) return false;
-    const std::size_t end = position_ + bytes.size();
-    if (end > node_->bytes.size() && !disk_.fits(end - node_->bytes.size())) return false;
+    // On a full disk as much is written as fits, and then the write fails.
+    bool fits = true;
+    while (!bytes.empty() && position_ + bytes.size() > node_->bytes.size() &&
+           !disk_.fits(position_ + bytes.size() - node_->bytes.size())) {
+      bytes.remove_suffix(1);
+      fits = false;
+    }
     node_->modified = ++*disk_.clock;
     if (node_->bytes.size() < position_) node_->bytes.resize(position_, '\0');
     node_->bytes.replace(position_, std::min(bytes.size(), node_->bytes.size() - position_), bytes);
     position_ += bytes.size();
-    return true;
+    return fits;
   }
   bool Rewind() override {
     position_ = 0;
@@ -119,6 +125,10 @@ void FakeSystem::AddFile(const Text& path, std::string bytes) {
   if (!node) node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
   node->modified = ++writeClock_;
+}
+
+void FakeSystem::SetClaimedSize(const Text& path, std::int64_t size) {
+  if (auto found = files_.find(Follow(Key(path))); found != files_.end()) found->second->claimedSize = size;
 }
 
 void FakeSystem::AddSpecial(const Text& path) {
@@ -232,7 +242,7 @@ FileStamp FakeSystem::Inspect(const Text& path) {
   if (found == files_.end()) return {};
   const Node& node = *found->second;
   if (node.special) return {PathKind::Special, 0, 0};
-  return {PathKind::File, static_cast<std::int64_t>(node.bytes.size()), node.modified};
+  return {PathKind::File, node.claimedSize.value_or(static_cast<std::int64_t>(node.bytes.size())), node.modified};
 }
 
 bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {

@@ -32,6 +32,9 @@ class FakeSystem final : public System {
   void AddLink(const Text& path, const Text& target);
   // The link's target, or nothing when the path is no link.
   std::optional<Text> LinkAt(const Text& path) const;
+  // The size the file claims to have, whatever it holds (as a growing log
+  // or a file of the kernel does).
+  void SetClaimedSize(const Text& path, std::int64_t size);
   // Writes fail once all files together would hold more than this.
   void SetDiskCapacity(std::size_t bytes) { capacity_ = bytes; }
   // A file that may not be written, or a folder in which nothing may be made.

@@ -1,0 +1,303 @@
+// Notes that other programs write, and files that are no notes: the whole
+// program on the fake backend, with a file system that changes behind the
+// program's back.
+#include <optional>
+
+#include "harness.h"
+#include "notes/note_load.h"
+#include "notes/note_save.h"
+#include "notes/other_writers.h"
+
+namespace orvel {
+namespace {
+
+const Text kNote = u"C:\\notes\\shared.txt";
+const Text kKept = u"C:\\notes\\shared (changed elsewhere 2018-03-07 14-05-09).txt";
+
+// Everything in the notes folder that is not the note: the kept copies.
+std::vector<Text> KeptCopies(const Harness& h) {
+  std::vector<Text> kept;
+  for (const Text& path : h.system.Listing()) {
+    if (path.find(u"changed elsewhere") != Text::npos) kept.push_back(path);
+  }
+  return kept;
+}
+
+struct OtherWritersTest : ::testing::Test {
+  void SetUp() override {
+    h.Put(kNote, "first version");
+    h.Start({kNote});
+    h.Settle();
+  }
+  Harness h;
+};
+
+TEST_F(OtherWritersTest, AVersionWrittenElsewhereIsShownWhileTheEditorIsClean) {
+  h.toolkit.Select(6, 9);
+  h.Put(kNote, "second version, longer");
+  h.Tick();
+  EXPECT_EQ(h.EditorText(), u"second version, longer");
+  EXPECT_EQ(h.Title(), u"Orvel - shared.txt [22 ch] ");
+  EXPECT_EQ(h.state.savedLength, 22);
+  EXPECT_FALSE(h.state.marked);
+  const auto* editor = h.toolkit.FindControl(kMainWindow, kEditor);
+  EXPECT_EQ(editor->selectionStart, 6) << "the selection stays where it was";
+  EXPECT_EQ(editor->selectionEnd, 9);
+  EXPECT_EQ(h.File(kNote), "second version, longer") << "following writes nothing";
+  EXPECT_TRUE(KeptCopies(h).empty());
+  EXPECT_TRUE(h.toolkit.Boxes().empty());
+
+  // Shorter than the caret's place: the caret ends at the end.
+  h.toolkit.Select(20, 20);
+  h.Put(kNote, "third");
+  h.Tick();
+  EXPECT_EQ(h.EditorText(), u"third");
+  EXPECT_EQ(h.toolkit.FindControl(kMainWindow, kEditor)->selectionStart, 5);
+  // Typing goes on from the new version.
+  h.toolkit.Type(u"!");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "third!");
+  EXPECT_TRUE(KeptCopies(h).empty());
+}
+
+TEST_F(OtherWritersTest, UnsavedTextAndAVersionFromElsewhereAreBothKept) {
+  h.toolkit.Select(0, 0);
+  h.toolkit.Type(u"mine: ");
+  h.Put(kNote, "theirs");  // arrives before the tick
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "mine: first version");
+  EXPECT_EQ(h.File(kKept), "theirs");
+  EXPECT_EQ(h.Title(), u"Orvel - shared.txt [19 ch] ");
+  EXPECT_TRUE(h.toolkit.Boxes().empty()) << "nothing is asked";
+  // The next save is an ordinary one again.
+  h.toolkit.Type(u"+");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "mine: +first version");
+  EXPECT_EQ(KeptCopies(h).size(), 1u);
+
+  // Another clash in the same second gets a name of its own.
+  h.Settle();
+  h.toolkit.Type(u"#");
+  h.Put(kNote, "theirs again");
+  h.Tick();
+  EXPECT_EQ(h.File(kKept), "theirs") << "a kept copy is never overwritten";
+  EXPECT_EQ(h.File(u"C:\\notes\\shared (changed elsewhere 2018-03-07 14-05-09) (2).txt"), "theirs again");
+}
+
+TEST_F(OtherWritersTest, AFileOnlyTouchedElsewhereIsNoOtherVersion) {
+  h.Put(kNote, "first version");  // the same bytes written again
+  h.Tick();
+  h.toolkit.Type(u"x");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "xfirst version");
+  EXPECT_TRUE(KeptCopies(h).empty());
+}
+
+TEST_F(OtherWritersTest, ANoteRemovedElsewhereIsWrittenAgainAtTheNextSave) {
+  h.system.RemoveFile(kNote);
+  h.Tick();
+  EXPECT_EQ(h.EditorText(), u"first version") << "the editor keeps the text";
+  h.toolkit.Type(u"x");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "xfirst version");
+}
+
+TEST(OtherWriters, AVersionTheEditorCannotHoldWholeIsLeftAloneUntilTheUserTypes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"too large", std::string(65537, 'x')},
+      {"a zero byte", std::string("a\0b", 3)},
+      {"not UTF-8", "caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.Put(kNote, "shown");
+    h.Start({kNote});
+    h.Settle();
+    h.Put(kNote, c.bytes);
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(h.EditorText(), u"shown") << c.name;
+    EXPECT_EQ(h.Title(), u"Orvel - shared.txt [5 ch] ") << c.name;
+    EXPECT_EQ(h.File(kNote), c.bytes) << c.name << ": not written while clean";
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << c.name;
+    // What is typed then is saved, with that version kept beside it first.
+    h.toolkit.Type(u">");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), ">shown") << c.name;
+    EXPECT_EQ(h.File(kKept), c.bytes) << c.name;
+  }
+}
+
+// Two programs on one note, each with its own editor and the same disk.
+TEST(OtherWriters, TwoOrvelsOnOneNoteLoseNoWord) {
+  FakeSystem system{u'\\'};
+  LayOutMachine(system);
+  system.AddFile(kNote, "start");
+  FakeToolkit toolkitA{system}, toolkitB{system};
+  ProgramState a{toolkitA, system}, b{toolkitB, system};
+  CommandLine lineA({kNote}), lineB({kNote});
+  StartUp(a, lineA);
+  StartUp(b, lineB);
+  system.AdvanceMilliseconds(1000);
+
+  toolkitA.Type(u"alpha ");
+  toolkitB.Type(u"beta ");
+  AutoSave(a);  // A saves first
+  AutoSave(b);  // B finds A's version on disk and keeps it
+  AutoSave(a);  // A is clean: it follows B
+  std::string onDisk;
+  for (const Text& path : system.Listing()) onDisk += system.FileBytes(path).value_or("") + "|";
+  EXPECT_NE(onDisk.find("alpha start"), std::string::npos) << onDisk;
+  EXPECT_NE(onDisk.find("beta start"), std::string::npos) << onDisk;
+  EXPECT_EQ(system.FileBytes(kNote), "beta start");
+  EXPECT_EQ(toolkitA.EditorText(), u"beta start") << "A shows the note as it is now";
+}
+
+TEST(OtherWriters, KeptCopiesSayWhatTheyAreAndKeepTheExtension) {
+  const LocalDateTime time{2026, 12, 11, 15, 50, 7};
+  const struct {
+    const char16_t* note;
+    int attempt;
+    const char16_t* kept;
+  } cases[] = {
+      {u"/home/u/shared.txt", 1, u"/home/u/shared (changed elsewhere 2026-12-11 15-50-07).txt"},
+      {u"C:\\n\\a.b.orv", 2, u"C:\\n\\a.b (changed elsewhere 2026-12-11 15-50-07) (2).orv"},
+      {u"/home/u/.bashrc", 1, u"/home/u/.bashrc (changed elsewhere 2026-12-11 15-50-07)"},
+      {u"notes", 1, u"notes (changed elsewhere 2026-12-11 15-50-07)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptCopyName(c.note, time, c.attempt), c.kept) << TextToUtf8(c.note);
+}
+
+// Files as they really are: links, pipes and devices, files that lie about
+// their size, full disks and names planted where the temporary file goes.
+TEST(FilesAsTheyAre, ASaveThroughALinkWritesItsTargetAndTheLinkStays) {
+  const struct {
+    const char* name;
+    const char16_t* target;
+    bool targetExists;
+  } cases[] = {
+      {"relative", u"real.txt", true},
+      {"absolute", u"C:\\notes\\real.txt", true},
+      {"target not there yet", u"real.txt", false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    const Text real = u"C:\\notes\\real.txt", link = u"C:\\notes\\link.txt";
+    if (c.targetExists) h.Put(real, "real");
+    h.system.AddLink(link, c.target);
+    h.Start({link});
+    h.toolkit.Type(u"+");
+    h.Tick();
+    EXPECT_EQ(h.system.LinkAt(link), Text(c.target)) << c.name << ": the link is still a link";
+    EXPECT_EQ(h.File(real), c.targetExists ? "+real" : "+") << c.name;
+    for (const Text& path : h.system.Listing()) {
+      EXPECT_EQ(path.find(u".orvel-save"), Text::npos) << c.name << ": " << TextToUtf8(path);
+    }
+  }
+}
+
+TEST(FilesAsTheyAre, APipeOrADeviceIsNoNote) {
+  Harness h;
+  const Text device = u"C:\\notes\\zero";
+  h.system.AddSpecial(device);
+  h.Start({device});
+  ASSERT_EQ(h.toolkit.Boxes().size(), 1u) << "the warning, as for a note too large";
+  EXPECT_EQ(h.toolkit.Boxes()[0].text, u"Unsupported format or size");
+  EXPECT_EQ(h.state.notePath, kFirstNote) << "then a new note";
+  EXPECT_EQ(h.system.WriteOpens(device), 0);
+  // Dropped later: the same warning, and the note shown stays.
+  h.toolkit.DropFiles({device});
+  EXPECT_EQ(h.toolkit.Boxes().size(), 2u);
+  EXPECT_EQ(h.state.notePath, kFirstNote);
+  // A save never writes over one: a note that became a device stays marked.
+  h.system.AddSpecial(kFirstNote);
+  h.toolkit.Type(u"x");
+  h.Tick();
+  EXPECT_TRUE(h.state.marked);
+  EXPECT_EQ(h.system.Inspect(kFirstNote).kind, PathKind::Special);
+}
+
+TEST(FilesAsTheyAre, ReadsStopOneBytePastTheLimitWhateverSizeTheFileClaims) {
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    bool loads;
+  } cases[] = {
+      {"small", 100, true},
+      {"at the limit", 65536, true},
+      {"past the limit", 65537, false},
+      {"far past the limit", 1 << 22, false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.Put(kNote, "shown");
+    h.Start({kNote});
+    const Text liar = u"C:\\notes\\growing.log";
+    h.Put(liar, std::string(c.bytes, 'x'));
+    h.system.SetClaimedSize(liar, 0);
+    h.toolkit.DropFiles({liar});
+    EXPECT_EQ(h.state.notePath, c.loads ? liar : kNote) << c.name;
+    EXPECT_EQ(h.toolkit.Boxes().size(), c.loads ? 0u : 1u) << c.name;
+    EXPECT_EQ(h.EditorText().size(), c.loads ? c.bytes : 5u) << c.name;
+  }
+}
+
+TEST(FilesAsTheyAre, ASaveOnAFullDiskLeavesTheNoteAsItWasAndMarked) {
+  const struct {
+    const char* name;
+    bool folderWritable;  // else no temporary file can be made: written in place
+  } cases[] = {{"temporary file", true}, {"in place", false}};
+  for (const auto& c : cases) {
+    Harness h;
+    h.Put(kNote, "old text");
+    h.Start({kNote});
+    h.Settle();
+    h.system.SetReadOnly(u"C:\\notes", !c.folderWritable);
+    h.system.SetDiskCapacity(h.system.FileBytes(kSettingsPath).value_or("").size() + 12);
+    h.toolkit.Type(u"a much longer text than fits: ");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "old text") << c.name;
+    EXPECT_TRUE(h.state.marked) << c.name;
+    EXPECT_EQ(h.Title(), u"Orvel - shared.txt* [38 ch] ") << c.name;
+    for (const Text& path : h.system.Listing()) {
+      EXPECT_EQ(path.find(u".orvel-save"), Text::npos) << c.name << ": " << TextToUtf8(path);
+    }
+    // Room again: the next tick saves.
+    h.system.SetDiskCapacity(static_cast<std::size_t>(-1));
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "a much longer text than fits: old text") << c.name;
+    EXPECT_FALSE(h.state.marked) << c.name;
+  }
+}
+
+TEST(FilesAsTheyAre, TheTemporaryFileIsAlwaysANewOneOfOrvelsOwn) {
+  const Text temp = u"C:\\notes\\.shared.txt.orvel-save";
+  const Text victim = u"C:\\notes\\victim.txt";
+  const struct {
+    const char* name;
+    bool planted;  // a link someone put there, else one left by a kill
+  } cases[] = {{"left by a kill", false}, {"a planted link", true}};
+  for (const auto& c : cases) {
+    Harness h;
+    h.Put(kNote, "note");
+    h.Put(victim, "victim");
+    if (c.planted) {
+      h.system.AddLink(temp, victim);
+    } else {
+      h.Put(temp, "half a sa");
+    }
+    h.Start({kNote});
+    h.toolkit.Type(u"+");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "+note") << c.name;
+    EXPECT_EQ(h.File(victim), "victim") << c.name;
+    EXPECT_EQ(h.system.Inspect(temp).kind, PathKind::Missing) << c.name;
+    EXPECT_FALSE(h.system.LinkAt(temp)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvel
