@@ -43,7 +43,13 @@ DecodedNote DecodeNoteFile(std::string_view bytes) {
   return note;
 }
 
-std::string EncodeNoteFile(TextView text) { return TextToUtf8(text); }
+std::string EncodeNoteFile(TextView text) {
+  // A load skips one UTF-8 mark, so a text that starts with the character
+  // of the mark (U+FEFF) gets a mark of its own in front, or the character
+  // would be gone after one save and load.
+  if (!text.empty() && text.front() == u'\uFEFF') return "\xEF\xBB\xBF" + TextToUtf8(text);
+  return TextToUtf8(text);
+}
 
 std::uint64_t NoteHash(std::string_view bytes, std::uint64_t hash) {
   for (const unsigned char byte : bytes) {

@@ -31,7 +31,8 @@ struct DecodedNote {
 // are.
 DecodedNote DecodeNoteFile(std::string_view bytes);
 
-// The editor's text as the file holds it: UTF-8, no mark.
+// The editor's text as the file holds it: UTF-8, no mark (unless the text
+// starts with U+FEFF, which a load would take for one).
 std::string EncodeNoteFile(TextView text);
 
 // A 64-bit FNV-1a hash of the bytes, continued from `hash` when the bytes

@@ -1,7 +1,8 @@
 // Note file decoding on arbitrary bytes. A note that decodes as whole is
 // one the program will write back over the file, so writing its text must
-// give the file's bytes again (less a UTF-8 mark); anything the editor
-// cannot hold must not be whole.
+// give the file's bytes again (less a UTF-8 mark, kept where the text starts
+// with the mark's own character) and load back as the same text; anything
+// the editor cannot hold must not be whole.
 #include <cstdint>
 #include <string_view>
 
@@ -25,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (note.whole) {
     std::string_view body = bytes;
     if (StartsWith(body, "\xEF\xBB\xBF"sv)) body.remove_prefix(3);
-    if (orvel::EncodeNoteFile(note.text) != body) __builtin_trap();
+    const std::string written = orvel::EncodeNoteFile(note.text);
+    if (written != (StartsWith(body, "\xEF\xBB\xBF"sv) ? bytes : body)) __builtin_trap();
+    const orvel::DecodedNote again = orvel::DecodeNoteFile(written);
+    if (!again.whole || again.text != note.text) __builtin_trap();
   }
   return 0;
 }

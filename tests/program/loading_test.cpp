@@ -176,6 +176,28 @@ TEST(NoteFile, RulesForLimitsHighlightingAndTheCaret) {
   }
 }
 
+// What is saved loads back as the same text, a leading U+FEFF included:
+// the load skips one mark, so a text that starts with that character is
+// written after a mark of its own.
+TEST(NoteFile, EverySavedTextLoadsBackWhole) {
+  const struct {
+    const char16_t* text;
+    const char* bytes;
+  } cases[] = {
+      {u"", ""},
+      {u"plain\r\nlines", "plain\r\nlines"},
+      {u"\uFEFFstarts with the character", "\xEF\xBB\xBF\xEF\xBB\xBFstarts with the character"},
+      {u"a\uFEFF inside", "a\xEF\xBB\xBF inside"},
+      {u"\u00E9t\u00E9 \U0001F600", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeNoteFile(c.text), c.bytes) << c.bytes;
+    const DecodedNote back = DecodeNoteFile(EncodeNoteFile(c.text));
+    EXPECT_TRUE(back.whole) << c.bytes;
+    EXPECT_EQ(back.text, Text(c.text)) << c.bytes;
+  }
+}
+
 TEST_F(LoadingTest, OpenDialogAsksOnceAndCancelChangesNothing) {
   h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return Text(); });
   OpenNote(h.state);
