@@ -4,6 +4,7 @@
 #include "notes/locations.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
+#include "notes/other_writers.h"
 #include "ui/commands.h"
 #include "ui/find_window.h"
 #include "ui/keyboard.h"
@@ -43,6 +44,8 @@ void BindHandlers(ProgramState& state) {
   events.Bind({kDropEvent, kAny, kAny, kAny}, [&state] { OpenDroppedNote(state); });
   events.Bind({kSizeEvent, kAny, kAny, kAny}, [&state] { FitEditor(state); });
   events.Bind({kTimerEvent, kAny, kAny, kAny}, [&state] { AutoSave(state); });
+  // Coming back to the program shows what another writer did meanwhile.
+  events.Bind({kActivateEvent, kAny, kAny, kAny}, [&state] { FollowOtherWriter(state); });
   // The session ends without a close request: the note is written all the
   // same, without a box that would hold the session up.
   state.toolkit.OnSessionEnd([&state] { SaveMarkedNote(state, {.warnWhenTooLong = false}); });

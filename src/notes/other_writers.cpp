@@ -66,7 +66,7 @@ Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
 }
 
 void FollowOtherWriter(ProgramState& state) {
-  if (state.marked || !state.version.known || state.shownPath.empty()) return;
+  if (state.marked || state.warningOpen || !state.version.known || state.shownPath.empty()) return;
   const Text& path = state.shownPath;
   const FileStamp now = state.system.Inspect(path);
   // Removed: the editor keeps the text, and the next save writes it again.

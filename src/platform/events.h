@@ -19,6 +19,7 @@ enum EventKind : int {
   kTimerEvent = 13110,
   kCloseEvent = 13116,
   kSizeEvent = 13118,
+  kActivateEvent = 13119,  // one of the program's windows became the active one
 };
 
 // Notification codes carried as the subtype of a control event.

@@ -1109,6 +1109,19 @@ TEST_P(ToolkitContract, ActivationGivesTheFocusBackToTheControlThatHadIt) {
   EXPECT_EQ(backend().FocusedControl(0), kInput);
 }
 
+TEST_P(ToolkitContract, BecomingTheActiveWindowRaisesAnActivateEvent) {
+  OpenEditorWindow(0);
+  OpenEditorWindow(1);
+  std::vector<Event>& activations = Record(kActivateEvent);
+  const auto activated = [&](int window) {
+    return std::find(activations.begin(), activations.end(), Event{kActivateEvent, window, 0, 0}) != activations.end();
+  };
+  toolkit().ActivateWindow(0);
+  ASSERT_TRUE(backend().RunUntil([&] { return activated(0); }));
+  toolkit().ActivateWindow(1);
+  ASSERT_TRUE(backend().RunUntil([&] { return activated(1); }));
+}
+
 TEST_P(ToolkitContract, AShortcutAnswersItsExactKeyInTheActiveWindowOnly) {
   OpenEditorWindow(0);
   OpenWindow(kToolWindow);

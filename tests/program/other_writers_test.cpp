@@ -7,6 +7,7 @@
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "ui/find_window.h"
 
 namespace orvel {
 namespace {
@@ -58,6 +59,14 @@ TEST_F(OtherWritersTest, AVersionWrittenElsewhereIsShownWhileTheEditorIsClean) {
   h.Tick();
   EXPECT_EQ(h.File(kNote), "third!");
   EXPECT_TRUE(KeptCopies(h).empty());
+}
+
+TEST_F(OtherWritersTest, ComingBackToTheProgramShowsTheNewVersionAtOnce) {
+  ShowFind(h.state);  // another window of ours is active meanwhile
+  h.Put(kNote, "written while away");
+  h.toolkit.ActivateWindow(kMainWindow);  // no tick in between
+  EXPECT_EQ(h.EditorText(), u"written while away");
+  EXPECT_EQ(h.Title(), u"Orvel - shared.txt [18 ch] ");
 }
 
 TEST_F(OtherWritersTest, UnsavedTextAndAVersionFromElsewhereAreBothKept) {

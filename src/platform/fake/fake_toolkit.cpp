@@ -336,7 +336,9 @@ void FakeToolkit::ActivateNextVisible() {
 }
 
 void FakeToolkit::ActivateWindow(int window) {
-  if (Win(window)) active_ = window;
+  if (!Win(window) || active_ == window) return;
+  active_ = window;
+  events_.Raise({kActivateEvent, window, 0, 0});
 }
 
 bool FakeToolkit::IsWindowVisible(int window) {

@@ -92,6 +92,9 @@ struct WindowRecord {
   std::map<int, QTimer*> timers;  // children of the window
   ShortcutTable shortcuts;
   WindowGeometry normal;  // where the window stands in normal state
+  // The window manager activates a window opened visible a moment later;
+  // that activation belongs to the opening, which raises nothing.
+  bool openingActivation = false;
 };
 
 // The write end of the pipe that a termination signal is reported through:
@@ -169,6 +172,7 @@ class QtToolkit final : public Toolkit {
       Raise(kSizeEvent, number, 0, 0);
     };
     widget.onMoveOrResize = [this, number] { RememberNormal(number); };
+    record->openingActivation = wanted.visible;
     windows_[number] = std::move(record);
     if (wanted.visible) {
       widget.show();
@@ -607,6 +611,13 @@ class QtToolkit final : public Toolkit {
   // press first to the window, then to the focused widget: taking it at
   // the window sees it once.
   bool FilterKey(QObject* target, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && target->isWidgetType()) {
+      if (WindowRecord* activated = RecordOfWidget(static_cast<QWidget*>(target))) {
+        if (!activated->openingActivation) Raise(kActivateEvent, activated->number, 0, 0);
+        activated->openingActivation = false;
+      }
+      return false;
+    }
     if (event->type() != QEvent::KeyPress || !target->isWindowType()) return false;
     QWidget* active = QApplication::activeWindow();
     WindowRecord* record = RecordOfWidget(active);

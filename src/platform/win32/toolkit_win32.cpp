@@ -548,6 +548,7 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       Raise(kTimerEvent, record.number, static_cast<int>(wParam), 0);
       return 0;
     case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) Raise(kActivateEvent, record.number, 0, 0);
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd, focus)) record.focus = focus;
