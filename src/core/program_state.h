@@ -8,11 +8,10 @@
 
 #include "platform/system.h"
 #include "platform/toolkit.h"
+#include "core/version.h"
 #include "settings/settings_store.h"
 
 namespace orvel {
-
-inline constexpr char16_t kAppVersion[] = u"1.035";
 
 // The program's numbered windows, controls, fonts and timers.
 inline constexpr int kMainWindow = 0;
