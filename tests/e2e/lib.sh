@@ -50,6 +50,25 @@ refocus() {
 # Brings the window to the front and waits until it is there.
 activate() { wait_for "$PATIENCE" is_active "$1" || fail "window $1 becomes active"; }
 
+# A control's text, or the number of the focused control, of a window of
+# the Windows program: control_text CAPTION NUMBER|focus (under Wine, with
+# control_text.exe from $tools). A Wine start can take seconds on a cold
+# prefix; one that hangs is cut off, and the wait around it tries again.
+control_text() { timeout 30 wine "$tools/control_text.exe" "$@" 2>/dev/null; }
+
+# has_focus WINDOW CONTROL: the window is active and, for the Windows
+# program, the control with that number has the keyboard focus in it.
+# Where the window is active on the display yet no control of it has the
+# focus, Wine has not heard of the activation: see refocus.
+has_focus() {
+  is_active "$1" || return 1
+  [[ "$program" == *.exe ]] || return 0
+  local focus
+  focus=$(control_text "$(title_of "$1")" focus)
+  [[ -z "$focus" ]] && refocus "$1"
+  [[ "$focus" == "$2" ]]
+}
+
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 fail() {
