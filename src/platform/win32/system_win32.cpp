@@ -152,13 +152,12 @@ class Win32System final : public System {
             FileTimeValue(data.ftLastWriteTime)};
   }
 
-  // The final path of what the link leads to, as the system resolves it
-  // (symbolic links and junctions alike). A path that is no link, or a
-  // link whose target is not there, stays as it is.
+  // The final path of the file, as the system resolves it: symbolic links
+  // and junctions alike, and under Wine the links of the Unix file system,
+  // which carry no reparse-point attribute there. A path that names
+  // nothing (a link whose target is not there included) stays as it is.
   Text ResolveLinks(const Text& path) override {
     const std::wstring native = Wide(path);
-    const DWORD attributes = GetFileAttributesW(native.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
     const HANDLE handle = QueryHandle(native);
     if (handle == INVALID_HANDLE_VALUE) return path;
     std::wstring resolved(MAX_PATH, L'\0');
