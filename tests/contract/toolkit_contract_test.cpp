@@ -632,6 +632,10 @@ class QtBackend final : public Backend {
       return;
     }
     dialogAnswered_ = true;
+    // The dialog leaves alone a name field that has the keyboard focus, as
+    // it would what a user is typing there; whether it has it yet depends on
+    // when the window manager activates the dialog.
+    if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
     dialog->selectFile(ToQString(*dialogPath_));
     static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept, which checks the path
   }
