@@ -58,21 +58,54 @@ control_text() { timeout 30 wine "$tools/control_text.exe" "$@" 2>/dev/null; }
 
 # has_focus WINDOW CONTROL: the window is active and, for the Windows
 # program, the control with that number has the keyboard focus in it.
-# Where the window is active on the display yet no control of it has the
-# focus, Wine has not heard of the activation: see refocus.
+# Where the window is active on the display yet the focus is elsewhere
+# (on no control, or on one of the window that was active before), Wine
+# has not heard of the activation, and will not while the display's focus
+# stays where it is: see refocus.
 has_focus() {
   is_active "$1" || return 1
   [[ "$program" == *.exe ]] || return 0
-  local focus
-  focus=$(control_text "$(title_of "$1")" focus)
-  [[ -z "$focus" ]] && refocus "$1"
-  [[ "$focus" == "$2" ]]
+  [[ "$(control_text "$(title_of "$1")" focus)" == "$2" ]] && return 0
+  refocus "$1"
+  return 1
 }
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
+# close_program WINDOW PROCESS COMMAND...: asks the program to close with
+# COMMAND (a key press, the window manager's close) and waits until the
+# process has ended. A window can be on screen a moment before its program
+# heeds its input (under Wine most of all), and a request in that moment is
+# lost: while the window is still there, it is asked again every few
+# seconds.
+close_program() {
+  local window=$1 process=$2
+  shift 2
+  local deadline=$((SECONDS + PATIENCE))
+  until process_gone "$process"; do
+    ((SECONDS < deadline)) || return 1
+    xdotool getwindowname "$window" >/dev/null 2>&1 && "$@"
+    wait_for 5 process_gone "$process" && return 0
+  done
+}
+
+# press_in WINDOW KEY...: the keys, once the window is the active one.
+press_in() { is_active "$1" && xdotool key --clearmodifiers "${@:2}"; }
+
 fail() {
   echo "FAIL: $*"
+  if [[ -n "${pid:-}" ]]; then
+    if process_gone "$pid"; then
+      wait "$pid" 2>/dev/null
+      echo "  the program has ended, with status $?"
+    else
+      echo "  the program still runs"
+    fi
+  fi
+  if [[ -s "${program_log:-}" ]]; then
+    echo "  what the program printed, the last lines:"
+    tail -n 20 "$program_log" | sed 's/^/    /'
+  fi
   local id
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     echo "  window on screen: '$(xdotool getwindowname "$id" 2>/dev/null)'"
@@ -103,6 +136,7 @@ use_program() {
     launcher=()
   fi
   cp "$1" "$program"
+  program_log=$2/program.log
 }
 
 # The program's form of a path.
@@ -116,6 +150,6 @@ program_path() {
 
 # start_program ARGS...: starts it in the background; $pid is its process.
 start_program() {
-  "${launcher[@]}" "$program" "$@" >/dev/null 2>&1 &
+  "${launcher[@]}" "$program" "$@" >>"$program_log" 2>&1 &
   pid=$!
 }
