@@ -68,8 +68,12 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   }
   const std::int32_t x = GeometryValue(state, commandLine, u"x", 685);
   const std::int32_t y = GeometryValue(state, commandLine, u"y", 500);
-  const std::int32_t w = GeometryValue(state, commandLine, u"w", 650);
-  const std::int32_t h = GeometryValue(state, commandLine, u"h", 180);
+  // The default size is drawn at 96 dpi and grows with the screen's
+  // resolution; the default place stays, so that the window stays on a
+  // screen of any size.
+  const int dpi = state.toolkit.ScreenDpi();
+  const std::int32_t w = GeometryValue(state, commandLine, u"w", ScaleToDpi(650, dpi));
+  const std::int32_t h = GeometryValue(state, commandLine, u"h", ScaleToDpi(180, dpi));
 
   BuildMainWindow(state, x, y, w, h);
   LoadFirstNote(state);

@@ -133,6 +133,21 @@ Text DocumentsFolderPath(System& system) {
   return folder;
 }
 
+namespace {
+
+// Makes the folder (given with or without a trailing separator) unless it
+// is there; its parent must be.
+void CreateMissingFolder(System& system, const Text& path) {
+  if (QueryPathSize(system, path) == kPathIsFolder) return;
+  Text folder = path;
+  while (!folder.empty() && (folder.back() == u' ' || folder.back() == u'/' || folder.back() == u'\\')) {
+    folder.pop_back();
+  }
+  system.CreateFolder(folder);
+}
+
+}  // namespace
+
 // The program's own folder holds the data (a portable copy) unless its path
 // says "_np", or it is a folder the user may not write in and holds no data
 // folder yet (an installed copy): then the user's documents folder does.
@@ -146,14 +161,10 @@ Text ResolveDataFolder(System& system) {
   const Text base = portable ? programFolder : DocumentsFolderPath(system);
   Text dataFolder = base + kAppTitle + u"_data";
   dataFolder.push_back(system.PathSeparator());
-  if (QueryPathSize(system, dataFolder) != kPathIsFolder) {
-    Text folder = dataFolder;
-    while (!folder.empty() &&
-           (folder.back() == u' ' || folder.back() == u'/' || folder.back() == u'\\')) {
-      folder.pop_back();
-    }
-    system.CreateFolder(folder);
-  }
+  // A new user's documents folder may not be there yet (nothing made it
+  // before the first program that keeps documents): it is made first.
+  if (!portable && !base.empty()) CreateMissingFolder(system, base);
+  CreateMissingFolder(system, dataFolder);
   return dataFolder;
 }
 

@@ -71,6 +71,20 @@ struct OpenDialogSpec {
 // The font that a window system offers for dialogs (DEFAULT_GUI_FONT).
 inline constexpr int kGuiFont = -1;
 
+// The resolution that the program's fixed layouts (the find window, the
+// default size of the main window) are drawn for: they are scaled by a
+// screen's dots per inch over this.
+inline constexpr int kLayoutDpi = 96;
+
+// A length of a fixed layout, scaled to a screen of `dpi` dots per inch
+// and rounded to the nearest pixel (a half upwards), as Windows' MulDiv
+// does: 355 at 144 dpi is 533. At 96 it stays as it is.
+constexpr int ScaleToDpi(int length, int dpi) {
+  const long long scaled = static_cast<long long>(length) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + kLayoutDpi / 2) / kLayoutDpi
+                                      : -((-scaled + kLayoutDpi / 2) / kLayoutDpi));
+}
+
 // Client coordinates of a control, in pixels.
 struct Point {
   int x = 0, y = 0;
@@ -124,6 +138,12 @@ class Toolkit {
   virtual void SetTitle(int window, const Text& title) = 0;
   // Destroys the window with its controls and timers.
   virtual void CloseWindow(int window) = 0;
+
+  // The primary screen's dots per inch, as the program's pixels go: 96 at
+  // 100 %. A window on another screen, or one moved to a screen of another
+  // resolution, is scaled by the backend itself, controls and fonts with
+  // it; a toolkit whose pixels are independent of the screen (Qt's) says 96.
+  virtual int ScreenDpi() = 0;
 
   // Fonts: a face and a size in points at the display's resolution.
   virtual void LoadFont(int font, const Text& face, int points) = 0;

@@ -2,14 +2,18 @@
 
 namespace orvel {
 
+// A fixed layout, drawn at 96 dpi and scaled to the primary screen, where
+// the window is centred.
 void BuildFindWindow(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
+  const int dpi = toolkit.ScreenDpi();
+  const auto scaled = [dpi](int length) { return ScaleToDpi(length, dpi); };
   WindowSpec window;
   window.number = kFindWindow;
   window.x = 100;
   window.y = 100;
-  window.innerWidth = 355;
-  window.innerHeight = 105;
+  window.innerWidth = scaled(355);
+  window.innerHeight = scaled(105);
   window.title = u"Find";
   window.style = WindowStyle::Tool;
   window.visible = false;
@@ -23,7 +27,11 @@ void BuildFindWindow(ProgramState& state) {
       {kFindWindow, kFindButton, ControlKind::Button, 280, 12, 65, 20, u"Find"},
       {kFindWindow, kCancelButton, ControlKind::Button, 280, 38, 65, 20, u"Cancel"},
   };
-  for (const ControlSpec& control : controls) {
+  for (ControlSpec control : controls) {
+    control.x = scaled(control.x);
+    control.y = scaled(control.y);
+    control.width = scaled(control.width);
+    control.height = scaled(control.height);
     toolkit.CreateControl(control);
     toolkit.SetControlFont(kFindWindow, control.number, kGuiFont);
   }

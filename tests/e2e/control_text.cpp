@@ -1,8 +1,10 @@
 // Prints the text of one control of a top-level window, found by its
 // caption and the control's number: control_text CAPTION NUMBER; or, with
 // "focus" for the number, the number of the control that has the keyboard
-// focus in that window's thread. What the end-to-end tests cannot read off
-// the screen.
+// focus in that window's thread; with "client", the window's client area
+// as WIDTHxHEIGHT, and with "place NUMBER" the control's place in it as
+// LEFT,TOP,RIGHT,BOTTOM, in the pixels of the screen. What the end-to-end
+// tests cannot read off the screen.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,6 +13,9 @@
 #include <string>
 
 int main() {
+  // Sizes in the screen's own pixels, as a program aware of the resolution
+  // sees them: never rescaled for a program that is not.
+  SetProcessDPIAware();
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 3) return 2;
@@ -21,6 +26,20 @@ int main() {
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || !info.hwndFocus) return 1;
     std::printf("%d", GetDlgCtrlID(info.hwndFocus));
+    return 0;
+  }
+  if (std::wcscmp(argv[2], L"client") == 0) {
+    RECT client{};
+    if (!GetClientRect(window, &client)) return 1;
+    std::printf("%ldx%ld", client.right, client.bottom);
+    return 0;
+  }
+  if (std::wcscmp(argv[2], L"place") == 0 && argc >= 4) {
+    HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    RECT place{};
+    if (!control || !GetWindowRect(control, &place)) return 1;
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    std::printf("%ld,%ld,%ld,%ld", place.left, place.top, place.right, place.bottom);
     return 0;
   }
   HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[2], nullptr, 10)));

@@ -216,37 +216,50 @@ TEST_F(FindTest, EnterSearchesEvenWhileCancelHasTheFocus) {
   EXPECT_EQ(h.toolkit.FindWindowRecord(kFindWindow)->focusedControl, kCancelButton);
 }
 
-TEST_F(FindTest, TheFindWindowIsBuiltAsItShouldBe) {
-  const auto* find = h.toolkit.FindWindowRecord(kFindWindow);
-  EXPECT_EQ(find->asked.title, u"Find");
-  EXPECT_EQ(find->asked.style, WindowStyle::Tool);
-  EXPECT_TRUE(find->asked.centred);
-  EXPECT_TRUE(find->asked.buttonFace);
-  EXPECT_EQ(std::pair(find->asked.innerWidth, find->asked.innerHeight), std::pair(355, 105));
-  const struct {
+// The layout is drawn at 96 dpi and scaled to the screen's resolution, a
+// half pixel rounded up.
+TEST(FindWindow, IsBuiltAsItShouldBeAtTheScreensResolution) {
+  const struct Place {
     int number;
     ControlKind kind;
-    Rect place;
+    Rect at96, at144;
     const char16_t* text;
   } controls[] = {
-      {kFindWhatLabel, ControlKind::StaticText, {10, 15, 60, 35}, u"Find what:"},
-      {kMatchLabel, ControlKind::StaticText, {10, 55, 120, 75}, u""},
-      {kFindField, ControlKind::Input, {70, 12, 270, 32}, u""},
-      {kFindButton, ControlKind::Button, {280, 12, 345, 32}, u"Find"},
-      {kCancelButton, ControlKind::Button, {280, 38, 345, 58}, u"Cancel"},
+      {kFindWhatLabel, ControlKind::StaticText, {10, 15, 60, 35}, {15, 23, 90, 53}, u"Find what:"},
+      {kMatchLabel, ControlKind::StaticText, {10, 55, 120, 75}, {15, 83, 180, 113}, u""},
+      {kFindField, ControlKind::Input, {70, 12, 270, 32}, {105, 18, 405, 48}, u""},
+      {kFindButton, ControlKind::Button, {280, 12, 345, 32}, {420, 18, 518, 48}, u"Find"},
+      {kCancelButton, ControlKind::Button, {280, 38, 345, 58}, {420, 57, 518, 87}, u"Cancel"},
   };
-  for (const auto& c : controls) {
-    const auto* control = h.toolkit.FindControl(kFindWindow, c.number);
-    ASSERT_NE(control, nullptr) << c.number;
-    EXPECT_EQ(control->asked.kind, c.kind) << c.number;
-    EXPECT_EQ((Rect{control->asked.x, control->asked.y, control->asked.x + control->asked.width,
-                    control->asked.y + control->asked.height}),
-              c.place)
-        << c.number;
-    EXPECT_EQ(control->asked.text, c.text) << c.number;
-    EXPECT_EQ(control->font, kGuiFont) << c.number;
+  const struct {
+    int dpi;
+    int width, height;
+    Rect Place::*place;
+  } screens[] = {{96, 355, 105, &Place::at96}, {144, 533, 158, &Place::at144}};
+  for (const auto& screen : screens) {
+    Harness h;
+    h.toolkit.SetScreenDpi(screen.dpi);
+    h.Start({kNote});
+    const auto* find = h.toolkit.FindWindowRecord(kFindWindow);
+    EXPECT_EQ(find->asked.title, u"Find");
+    EXPECT_EQ(find->asked.style, WindowStyle::Tool);
+    EXPECT_TRUE(find->asked.centred);
+    EXPECT_TRUE(find->asked.buttonFace);
+    EXPECT_EQ(std::pair(find->asked.innerWidth, find->asked.innerHeight), std::pair(screen.width, screen.height))
+        << screen.dpi;
+    for (const auto& c : controls) {
+      const auto* control = h.toolkit.FindControl(kFindWindow, c.number);
+      ASSERT_NE(control, nullptr) << c.number;
+      EXPECT_EQ(control->asked.kind, c.kind) << c.number;
+      EXPECT_EQ((Rect{control->asked.x, control->asked.y, control->asked.x + control->asked.width,
+                      control->asked.y + control->asked.height}),
+                c.*screen.place)
+          << c.number << " at " << screen.dpi;
+      EXPECT_EQ(control->asked.text, c.text) << c.number;
+      EXPECT_EQ(control->font, kGuiFont) << c.number;
+    }
+    EXPECT_EQ(find->focusedControl, kFindField);
   }
-  EXPECT_EQ(find->focusedControl, kFindField);
 }
 
 // --- the keyboard commands ---

@@ -4,6 +4,29 @@
 namespace orvel {
 namespace {
 
+// On a screen of higher resolution the default size grows with it; the
+// default place stays. What was stored is taken as it is.
+TEST(StartUp, TheDefaultSizeIsScaledToTheScreensResolution) {
+  const struct {
+    int dpi;
+    std::string settings;
+    WindowGeometry geometry;
+  } cases[] = {
+      {96, "", {685, 500, 650, 180}},
+      {120, "", {685, 500, 813, 225}},
+      {144, "", {685, 500, 975, 270}},
+      {192, "", {685, 500, 1300, 360}},
+      {144, "\xEF\xBB\xBF\r\nx = 10\r\ny = 20\r\nw = 700\r\nh = 300\r\n", {10, 20, 700, 300}},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    if (!c.settings.empty()) h.Put(kSettingsPath, c.settings);
+    h.toolkit.SetScreenDpi(c.dpi);
+    h.Start();
+    EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.geometry) << c.dpi;
+  }
+}
+
 TEST(StartUp, FirstStartMakesANewNoteAndRemembersItAtTheEnd) {
   Harness h;
   h.Start();

@@ -54,18 +54,21 @@ TEST(ResolveDataFolder, AProgramFolderThatCannotBeWrittenGivesWayToTheDocumentsF
     const char* name;
     bool programFolderWritable;
     bool dataFolderBeside;
+    bool documentsThere;  // a new user's home may have no Documents yet
     const char16_t* dataFolder;
   } cases[] = {
-      {"a portable copy", true, false, u"/opt/orvel/Orvel_data/"},
-      {"an installed copy", false, false, u"/home/u/Documents/Orvel_data/"},
-      {"an installed copy with data beside it", false, true, u"/opt/orvel/Orvel_data/"},
+      {"a portable copy", true, false, true, u"/opt/orvel/Orvel_data/"},
+      {"an installed copy", false, false, true, u"/home/u/Documents/Orvel_data/"},
+      {"an installed copy, Documents not made yet", false, false, false, u"/home/u/Documents/Orvel_data/"},
+      {"an installed copy with data beside it", false, true, true, u"/opt/orvel/Orvel_data/"},
   };
   for (const auto& c : cases) {
     FakeSystem system(u'/');
     system.AddFolder(u"/opt/orvel");
     if (c.dataFolderBeside) system.AddFolder(u"/opt/orvel/Orvel_data");
     system.SetReadOnly(u"/opt/orvel", !c.programFolderWritable);
-    system.AddFolder(u"/home/u/Documents");
+    system.AddFolder(u"/home/u");
+    if (c.documentsThere) system.AddFolder(u"/home/u/Documents");
     system.SetDocumentsFolder(u"/home/u/Documents");
     system.SetProgramPath(u"/opt/orvel/orvel");
     const Text dataFolder = ResolveDataFolder(system);

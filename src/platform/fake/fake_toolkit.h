@@ -92,6 +92,8 @@ class FakeToolkit final : public Toolkit {
   // The control paints itself, then its after-paint hook runs.
   Painted Paint(int window = 0, int control = 11);
   const std::vector<std::pair<int, int>>& Beeps() const { return beeps_; }
+  // The primary screen's resolution (96 unless a test says otherwise).
+  void SetScreenDpi(int dpi) { screenDpi_ = dpi; }
   const std::map<int, ShortcutTable>& Shortcuts() const { return shortcuts_; }
 
   // The fake editor's layout: every character is a cell of this size, the
@@ -145,6 +147,7 @@ class FakeToolkit final : public Toolkit {
   void SetAfterPaint(int window, int control, AfterPaint hook) override;
   void AddShortcut(int window, KeyValue key, int command) override;
   void Beep(int frequency, int milliseconds) override { beeps_.push_back({frequency, milliseconds}); }
+  int ScreenDpi() override { return screenDpi_; }
   void StartTimer(int window, int timer, int milliseconds) override;
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;
   Text ShowOpenDialog(const OpenDialogSpec& asked) override;
@@ -184,6 +187,7 @@ class FakeToolkit final : public Toolkit {
   std::function<void()> sessionEnd_;
   std::map<int, ShortcutTable> shortcuts_;
   std::vector<std::pair<int, int>> beeps_;
+  int screenDpi_ = kLayoutDpi;
   bool modalOpen_ = false;
   int active_ = -1;
   bool released_ = false;

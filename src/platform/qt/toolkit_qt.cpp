@@ -484,6 +484,11 @@ class QtToolkit final : public Toolkit {
 
   void Beep(int frequency, int milliseconds) override { qt::SoundTone(frequency, milliseconds); }
 
+  // Qt's pixels are independent of the screen: it scales every window, its
+  // controls and fonts to the screen's resolution itself, and again when a
+  // window moves to another screen. The program's layouts go as they are.
+  int ScreenDpi() override { return kLayoutDpi; }
+
   void StartTimer(int window, int timer, int milliseconds) override {
     WindowRecord* record = FindWindowRecord(window);
     if (!record) return;

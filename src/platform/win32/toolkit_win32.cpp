@@ -44,6 +44,11 @@ Win32Toolkit::Win32Toolkit() : instance_(GetModuleHandleW(nullptr)) {
   // No class brush: each window paints its own background (WM_ERASEBKGND).
   windowClass.lpszClassName = kWindowClass;
   classAtom_ = RegisterClassExW(&windowClass);
+  // The resolution of the screen at log-on: the primary screen's.
+  HDC screen = GetDC(nullptr);
+  systemDpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (systemDpi_ <= 0) systemDpi_ = kLayoutDpi;
   events_.SetNativePump([this] { PumpOneMessage(); });
 }
 
@@ -77,6 +82,7 @@ void Win32Toolkit::OpenWindow(const WindowSpec& wanted) {
     return;
   }
   raw->accelerators = CreateAccelerators(raw->shortcuts);  // Tab and Shift+Tab from the start
+  raw->dpi = WindowDpi(hwnd, systemDpi_);
   if (wanted.programIcon) {
     const auto icon = [&](int sizeMetric) {
       const int size = GetSystemMetrics(sizeMetric);
@@ -178,19 +184,76 @@ void Win32Toolkit::CloseWindow(int window) {
   if (HWND hwnd = WindowHandle(window)) DestroyWindow(hwnd);
 }
 
+namespace {
+HFONT MakeFont(const std::wstring& face, int points, int dpi) {
+  return CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     face.c_str());
+}
+}  // namespace
+
 void Win32Toolkit::LoadFont(int font, const Text& face, int points) {
   if (font == kGuiFont) return;  // the stock font is not ours to replace
-  HDC screen = GetDC(nullptr);
-  const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
-  HFONT handle = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, Wide(face).c_str());
+  const std::wstring name = Wide(face);
+  HFONT handle = MakeFont(name, points, systemDpi_);
   if (!handle) return;
   // A control may still draw with the font this number named before, so
-  // that one is kept until the end.
+  // that one (and its copies for other screens) is kept until the end.
   if (auto old = fonts_.find(font); old != fonts_.end()) retiredFonts_.push_back(old->second);
+  for (auto scaled = scaledFonts_.begin(); scaled != scaledFonts_.end();) {
+    if (scaled->first.first != font) {
+      ++scaled;
+      continue;
+    }
+    retiredFonts_.push_back(scaled->second);
+    scaled = scaledFonts_.erase(scaled);
+  }
   fonts_[font] = handle;
+  fontSizes_[font] = {name, points};
+}
+
+HFONT Win32Toolkit::FontHandle(int font, int dpi) {
+  if (dpi == systemDpi_) return FontHandle(font);
+  if (auto found = scaledFonts_.find({font, dpi}); found != scaledFonts_.end()) return found->second;
+  HFONT handle = nullptr;
+  if (font == kGuiFont) {
+    LOGFONTW shape{};
+    if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof shape, &shape)) return nullptr;
+    shape.lfHeight = MulDiv(shape.lfHeight, dpi, systemDpi_);
+    shape.lfWidth = 0;
+    handle = CreateFontIndirectW(&shape);
+  } else if (auto size = fontSizes_.find(font); size != fontSizes_.end()) {
+    handle = MakeFont(size->second.face, size->second.points, dpi);
+  }
+  if (handle) scaledFonts_[{font, dpi}] = handle;
+  return handle;
+}
+
+// The window's own resolution where the system tells it (Windows 10 1607
+// and later), else the one the program started with.
+int Win32Toolkit::WindowDpi(HWND hwnd, int fallback) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  const int dpi = getDpiForWindow ? static_cast<int>(getDpiForWindow(hwnd)) : 0;
+  return dpi > 0 ? dpi : fallback;
+}
+
+void Win32Toolkit::RescaleWindow(WindowRecord& record, int dpi) {
+  if (dpi <= 0 || dpi == record.dpi) return;
+  for (const auto& [number, control] : record.controls) {
+    RECT place{};
+    GetWindowRect(control->hwnd, &place);
+    MapWindowPoints(nullptr, record.hwnd, reinterpret_cast<POINT*>(&place), 2);
+    const auto scaled = [&](LONG length) { return MulDiv(length, dpi, record.dpi); };
+    SetWindowPos(control->hwnd, nullptr, scaled(place.left), scaled(place.top), scaled(place.right - place.left),
+                 scaled(place.bottom - place.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control->font == 0) continue;
+    if (HFONT handle = FontHandle(control->font, dpi)) {
+      SendMessageW(control->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    }
+  }
+  record.dpi = dpi;
 }
 
 void Win32Toolkit::CreateControl(const ControlSpec& wanted) {
@@ -244,9 +307,12 @@ void Win32Toolkit::CreateControl(const ControlSpec& wanted) {
 }
 
 void Win32Toolkit::SetControlFont(int window, int control, int font) {
-  HWND hwnd = ControlHandle(window, control);
-  if (!hwnd) return;
-  if (HFONT handle = FontHandle(font)) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+  ControlRecord* record = FindControl(window, control);
+  if (!record) return;
+  record->font = font;
+  if (HFONT handle = FontHandle(font, record->window->dpi)) {
+    SendMessageW(record->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+  }
 }
 
 void Win32Toolkit::ResizeControl(int window, int control, int width, int height) {
@@ -408,6 +474,9 @@ void Win32Toolkit::Release() {
   windows_.clear();
   for (const auto& [number, font] : fonts_) DeleteObject(font);
   fonts_.clear();
+  for (const auto& [key, font] : scaledFonts_) DeleteObject(font);
+  scaledFonts_.clear();
+  fontSizes_.clear();
   for (HFONT font : retiredFonts_) DeleteObject(font);
   retiredFonts_.clear();
   dropped_.clear();
@@ -540,6 +609,16 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
         Raise(kSizeEvent, record.number, 0, 0);
       }
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another resolution: the controls and their
+      // fonts are scaled first, then the window takes the place and size
+      // the system suggests, which raises the size event.
+      RescaleWindow(record, HIWORD(wParam));
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CLOSE:
       // A close request is the program's to answer; the window stays.
       Raise(kCloseEvent, record.number, record.number, 0);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct ControlRecord {
   int number = 0;
   ControlKind kind = ControlKind::Editor;
   HWND hwnd = nullptr;
+  int font = 0;                  // the font number it was given, 0 for none
   WNDPROC nativeProc = nullptr;  // set once the control is subclassed for drops
   // Set while the after-paint procedure is in the control's chain: the
   // procedure it replaced, which it passes every message to.
@@ -59,6 +61,7 @@ struct WindowRecord {
   DWORD style = 0;
   DWORD exStyle = 0;
   bool buttonFace = false;
+  int dpi = 96;          // of the screen the window is on, as its layout last went
   HWND focus = nullptr;  // the control that had the focus when the window was left
   std::map<int, std::unique_ptr<ControlRecord>> controls;
   ShortcutTable shortcuts;
@@ -120,6 +123,7 @@ class Win32Toolkit final : public Toolkit {
   void AddShortcut(int window, KeyValue key, int command) override;
 
   void Beep(int frequency, int milliseconds) override;
+  int ScreenDpi() override { return systemDpi_; }
   void StartTimer(int window, int timer, int milliseconds) override;
 
   // Modal boxes (modal_boxes.cpp).
@@ -143,6 +147,13 @@ class Win32Toolkit final : public Toolkit {
   void RunShortcut(WindowRecord& record, WORD id);
 
   HFONT FontHandle(int font);
+  // The font for a window on a screen of `dpi` dots per inch: the one made
+  // for the system's resolution, or a copy of it scaled to that one.
+  HFONT FontHandle(int font, int dpi);
+  // A window moved to a screen of another resolution: its controls' places
+  // and sizes and their fonts are scaled to it.
+  void RescaleWindow(WindowRecord& record, int dpi);
+  static int WindowDpi(HWND hwnd, int fallback);
 
   // The after-paint hook (after_paint.cpp).
   void RunAfterPaint(HWND control, const AfterPaint& hook);
@@ -177,6 +188,13 @@ class Win32Toolkit final : public Toolkit {
   EventModel events_;
   std::map<int, std::unique_ptr<WindowRecord>> windows_;
   std::map<int, HFONT> fonts_;
+  struct FontSize {
+    std::wstring face;
+    int points = 0;
+  };
+  std::map<int, FontSize> fontSizes_;
+  std::map<std::pair<int, int>, HFONT> scaledFonts_;  // by font number and dpi
+  int systemDpi_ = 96;
   std::vector<HFONT> retiredFonts_;
   std::vector<Text> dropped_;
   std::function<void()> sessionEnd_;
