@@ -1514,6 +1514,65 @@ TEST_F(Win32Toolkit, CentredWindowsSitInTheMiddleOfTheScreen) {
   }
 }
 
+// Moved to a screen of 144 dpi, as the system tells a window aware of each
+// screen's resolution: the window takes the place the system suggests, its
+// controls grow by half, their fonts are made for 144 dpi; moved back, all
+// is as it was, the system's own dialog font again.
+TEST_F(Win32Toolkit, AWindowMovedToAScreenOfAnotherResolutionIsLaidOutAgain) {
+  if (toolkit_->ScreenDpi() != 96) GTEST_SKIP() << "the table holds places at 96 dpi";
+  WindowSpec wanted;
+  wanted.title = u"moved";
+  wanted.innerWidth = 355;
+  wanted.innerHeight = 105;
+  wanted.style = WindowStyle::Tool;
+  wanted.visible = false;
+  toolkit_->OpenWindow(wanted);
+  toolkit_->LoadFont(1, u"Courier New", 14);
+  toolkit_->CreateControl({0, kInput, ControlKind::Input, 70, 12, 200, 20, {}});
+  toolkit_->SetControlFont(0, kInput, 1);
+  toolkit_->CreateControl({0, kFirstButton, ControlKind::Button, 280, 12, 65, 20, u"Find"});
+  toolkit_->SetControlFont(0, kFirstButton, kGuiFont);
+  HWND window = Handle(wanted.title);
+  const auto placeOf = [&](int control) {
+    RECT place{};
+    GetWindowRect(GetDlgItem(window, control), &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return Rect{place.left, place.top, place.right, place.bottom};
+  };
+  const auto fontOf = [&](int control) {
+    return reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(window, control), WM_GETFONT, 0, 0));
+  };
+  const auto heightOf = [&](int control) {
+    LOGFONTW font{};
+    GetObjectW(fontOf(control), sizeof font, &font);
+    return font.lfHeight;
+  };
+  LOGFONTW dialogFont{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont, &dialogFont);
+  const struct {
+    int dpi;
+    RECT suggested;
+    Rect input, button;
+    LONG inputHeight, buttonHeight;
+  } moves[] = {
+      {144, {10, 20, 610, 220}, {105, 18, 405, 48}, {420, 18, 518, 48}, -28, MulDiv(dialogFont.lfHeight, 144, 96)},
+      {96, {30, 40, 430, 190}, {70, 12, 270, 32}, {280, 12, 345, 32}, -19, dialogFont.lfHeight},
+  };
+  for (const auto& move : moves) {
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(move.dpi, move.dpi), reinterpret_cast<LPARAM>(&move.suggested));
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ((Rect{frame.left, frame.top, frame.right, frame.bottom}),
+              (Rect{move.suggested.left, move.suggested.top, move.suggested.right, move.suggested.bottom}))
+        << move.dpi;
+    EXPECT_EQ(placeOf(kInput), move.input) << move.dpi;
+    EXPECT_EQ(placeOf(kFirstButton), move.button) << move.dpi;
+    EXPECT_EQ(heightOf(kInput), move.inputHeight) << move.dpi;
+    EXPECT_EQ(heightOf(kFirstButton), move.buttonHeight) << move.dpi;
+  }
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(fontOf(kFirstButton)), GetStockObject(DEFAULT_GUI_FONT));
+}
+
 TEST_F(Win32Toolkit, FontsAreSizedInPointsOfTheScreen) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);

@@ -24,8 +24,12 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
     // The context takes a copy of the region; ours is deleted at the end.
     SelectClipRgn(dc_, region_);
     SetBkMode(dc_, TRANSPARENT);
-    // A font number that names no font leaves the context's own.
-    if (HFONT handle = toolkit_.FontHandle(font)) oldFont_ = SelectObject(dc_, handle);
+    // A font number that names no font leaves the context's own. The font
+    // is the one for the resolution of the window's screen, as the
+    // control's own.
+    const WindowRecord* window = toolkit_.OurWindow(GetParent(control_));
+    const int dpi = window ? window->dpi : toolkit_.systemDpi_;
+    if (HFONT handle = toolkit_.FontHandle(font, dpi)) oldFont_ = SelectObject(dc_, handle);
   }
 
   // Before Open there is nothing to draw on; these do nothing then.
