@@ -4,7 +4,9 @@
 // focus in that window's thread; with "client", the window's client area
 // as WIDTHxHEIGHT, and with "place NUMBER" the control's place in it as
 // LEFT,TOP,RIGHT,BOTTOM, in the pixels of the screen. What the end-to-end
-// tests cannot read off the screen.
+// tests cannot read off the screen. And two ways to fill in a dialog of the
+// system's without its keyboard: "set NUMBER TEXT" gives the control that
+// text, "click NUMBER" clicks the button.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -41,6 +43,14 @@ int main() {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
     std::printf("%ld,%ld,%ld,%ld", place.left, place.top, place.right, place.bottom);
     return 0;
+  }
+  if (std::wcscmp(argv[2], L"set") == 0 && argc >= 5) {
+    HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    return control && SetWindowTextW(control, argv[4]) ? 0 : 1;
+  }
+  if (std::wcscmp(argv[2], L"click") == 0 && argc >= 4) {
+    HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
   }
   HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
   if (!control) return 1;
