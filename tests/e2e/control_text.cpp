@@ -46,7 +46,11 @@ int main() {
   }
   if (std::wcscmp(argv[2], L"set") == 0 && argc >= 5) {
     HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
-    return control && SetWindowTextW(control, argv[4]) ? 0 : 1;
+    DWORD_PTR done = 0;
+    return control && SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]), SMTO_ABORTIFHUNG,
+                                          5000, &done)
+               ? 0
+               : 1;
   }
   if (std::wcscmp(argv[2], L"click") == 0 && argc >= 4) {
     HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
@@ -54,8 +58,12 @@ int main() {
   }
   HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
   if (!control) return 1;
+  // Asked of the control itself: GetWindowTextW reads another program's
+  // control's caption, which an edit or a combo box does not keep up to date.
   wchar_t text[1024] = {};
-  GetWindowTextW(control, text, 1024);
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+  text[1023] = 0;
   char bytes[4096] = {};
   WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
   std::fputs(bytes, stdout);
