@@ -91,9 +91,10 @@ class PaintCanvas {
   // transparent background, `font` selected.
   virtual void Open(const Rect& clip, int font) = 0;
   virtual void SetTextColour(Colour colour) = 0;
-  // One character with its top-left corner at the area's top-left, left-
-  // and top-aligned, clipped to the area.
-  virtual void DrawCharacter(char16_t character, const Rect& area) = 0;
+  // A run of characters on one line, no line break among them, as the
+  // editor lays them out: the first one's top-left corner at the area's
+  // top-left, left- and top-aligned, clipped to the area.
+  virtual void DrawRun(TextView characters, const Rect& area) = 0;
 };
 using AfterPaint = std::function<void(PaintCanvas&)>;
 

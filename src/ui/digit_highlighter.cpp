@@ -1,5 +1,7 @@
 #include "ui/digit_highlighter.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 namespace {
@@ -33,21 +35,60 @@ void RemoveDigitHighlighter(ProgramState& state) {
   state.highlighterOn = false;
 }
 
+namespace {
+
+// Draws visible[begin, end), characters of one colour, as one run. Each run
+// costs two position queries and one draw, whatever its length: a screen
+// full of digits is one run per line. Where the first and the last
+// character do not stand on one line in that order (an editor that wraps),
+// the run is split in two until they do, down to single characters.
+void PaintRun(Toolkit& toolkit, PaintCanvas& canvas, const Rect& area, TextView visible, int first, std::size_t begin,
+             std::size_t end) {
+  const Point at = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(begin));
+  if (end - begin > 1) {
+    const Point last = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(end) - 1);
+    if (last.y != at.y || last.x <= at.x) {
+      const std::size_t middle = begin + (end - begin) / 2;
+      PaintRun(toolkit, canvas, area, visible, first, begin, middle);
+      PaintRun(toolkit, canvas, area, visible, first, middle, end);
+      return;
+    }
+  }
+  // Right and bottom stay the text area's, so nothing lands in the margins.
+  canvas.DrawRun(visible.substr(begin, end - begin), {at.x, at.y, area.right, area.bottom});
+}
+
+}  // namespace
+
 void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
   Toolkit& toolkit = state.toolkit;
   const Rect area = toolkit.FormattingRect(kMainWindow, kEditor);
   const int first = toolkit.CharFromPos(kMainWindow, kEditor, {area.left, area.top});
   const int last = toolkit.CharFromPos(kMainWindow, kEditor, {area.right, area.bottom});
   if (last - first <= 0) return;  // nothing visible: no drawing context at all
-  const Text visible = toolkit.TextRange(kMainWindow, kEditor, first, last);
+  Text visible = toolkit.TextRange(kMainWindow, kEditor, first, last);
+  visible.resize(std::min(visible.size(), visible.find(u'\0')));  // the text ends at a zero
   canvas.Open(area, kNoteFont);
-  for (std::size_t k = 0; k < visible.size() && visible[k] != u'\0'; ++k) {
+  bool coloured = false;
+  Colour current = 0;
+  std::size_t k = 0;
+  while (k < visible.size()) {
     Colour colour = 0;
-    if (!ColourOf(visible[k], state, colour)) continue;
-    canvas.SetTextColour(colour);
-    const Point at = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(k));
-    // Right and bottom stay the text area's, so nothing lands in the margins.
-    canvas.DrawCharacter(visible[k], {at.x, at.y, area.right, area.bottom});
+    if (!ColourOf(visible[k], state, colour)) {
+      ++k;
+      continue;
+    }
+    // The run: every following character of the same colour.
+    std::size_t end = k + 1;
+    Colour next = 0;
+    while (end < visible.size() && ColourOf(visible[end], state, next) && next == colour) ++end;
+    if (!coloured || colour != current) {
+      canvas.SetTextColour(colour);
+      coloured = true;
+      current = colour;
+    }
+    PaintRun(toolkit, canvas, area, visible, first, k, end);
+    k = end;
   }
 }
 

@@ -15,7 +15,8 @@ void InstallDigitHighlighter(ProgramState& state);
 void RemoveDigitHighlighter(ProgramState& state);
 
 // One overdraw: the characters from the one nearest the text area's
-// top-left corner up to, not including, the one nearest its bottom-right.
+// top-left corner up to, not including, the one nearest its bottom-right,
+// one draw per run of characters of one colour.
 void PaintDigits(ProgramState& state, PaintCanvas& canvas);
 
 }  // namespace orvel

@@ -1636,8 +1636,8 @@ TEST_F(Win32Editor, TheHookDrawsClippedOverTheTextTheControlPaintedFirst) {
     // Clipped to cells 2 to 5: the first W shows, the second is cut off.
     canvas.Open({Cell(2).left, 0, Cell(6).left, 120}, kFont);
     canvas.SetTextColour(0x0000FF);
-    canvas.DrawCharacter(u'W', {Cell(3).left, Cell(3).top, 320, 120});
-    canvas.DrawCharacter(u'W', {Cell(7).left, Cell(7).top, 320, 120});
+    canvas.DrawRun(u"W", {Cell(3).left, Cell(3).top, 320, 120});
+    canvas.DrawRun(u"W", {Cell(7).left, Cell(7).top, 320, 120});
   });
   // The text is new to the paint that the hook sees first.
   toolkit_->SetControlText(0, kEditor, u"W_________");
@@ -1665,7 +1665,7 @@ TEST_F(Win32Editor, PuttingTheHookInPlaceOrAwayRepaintsTheControl) {
     ++runs;
     canvas.Open({0, 0, 320, 120}, kGuiFont);
     canvas.SetTextColour(0x0000FF);
-    canvas.DrawCharacter(u'W', {Cell(3).left, Cell(3).top, 320, 120});
+    canvas.DrawRun(u"W", {Cell(3).left, Cell(3).top, 320, 120});
   });
   EXPECT_TRUE(RunUntil([&] { return runs > 0 && CountPixels(Cell(3), &Red) > 0; }));
   toolkit_->SetAfterPaint(0, kEditor, nullptr);
@@ -1694,7 +1694,7 @@ TEST_F(Win32Editor, AHookMayReplaceOrRemoveItselfWhileItRuns) {
       ++secondRuns;
       toolkit_->SetAfterPaint(0, kEditor, nullptr);
     });
-    canvas.DrawCharacter(u'x', {0, 0, 320, 120});
+    canvas.DrawRun(u"x", {0, 0, 320, 120});
   });
   for (int paint = 0; paint < 3; ++paint) Paint();
   EXPECT_EQ(firstRuns, 1);

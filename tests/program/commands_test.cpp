@@ -69,6 +69,23 @@ TEST_F(CommandsTest, DigitsTakeTheThemesColourAtDrawTimeAndBracketsStayGrey) {
   EXPECT_EQ(painted.drawn[1].colour, 0x6D6D6Du);
 }
 
+TEST_F(CommandsTest, EachRunOfOneColourIsOneDrawAtItsFirstCharactersPlace) {
+  // "12" and "345" in the digit colour, "<>" in grey, "6" on the next line.
+  Open("a12<>345b\r\n6");
+  const auto painted = h.toolkit.Paint();
+  EXPECT_EQ(painted.draws, 4);
+  std::u16string drawn;
+  for (const auto& d : painted.drawn) drawn.push_back(d.character);
+  EXPECT_EQ(drawn, u"12<>3456");
+  // Every character still lands in its own cell, the 6 on the second line.
+  ASSERT_EQ(painted.drawn.size(), 8u);
+  EXPECT_EQ(painted.drawn[4].area.left, 5 * FakeToolkit::kCellWidth);
+  EXPECT_EQ(painted.drawn[4].colour, 0x5020F0u);
+  EXPECT_EQ(painted.drawn[3].colour, 0x6D6D6Du);
+  EXPECT_EQ(painted.drawn[7].area.left, 0);
+  EXPECT_EQ(painted.drawn[7].area.top, FakeToolkit::kCellHeight);
+}
+
 TEST_F(CommandsTest, TheCharacterNearestTheBottomRightCornerIsNotDrawn) {
   // A text area of five cells by two lines; the nearest character to its
   // bottom-right corner is the 6 of the second line.

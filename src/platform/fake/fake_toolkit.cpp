@@ -206,8 +206,14 @@ FakeToolkit::Painted FakeToolkit::Paint(int window, int control) {
       painted.font = font;
     }
     void SetTextColour(Colour c) override { colour = c; }
-    void DrawCharacter(char16_t character, const Rect& area) override {
-      painted.drawn.push_back({character, colour, area});
+    // A run: one record per character, each in its cell.
+    void DrawRun(TextView characters, const Rect& area) override {
+      ++painted.draws;
+      Rect cell = area;
+      for (const char16_t character : characters) {
+        painted.drawn.push_back({character, colour, cell});
+        cell.left += kCellWidth;
+      }
     }
   } canvas;
   Control* c = Ctl(window, control);

@@ -52,6 +52,7 @@ class FakeToolkit final : public Toolkit {
     Rect clip;
     int font = 0;
     std::vector<Drawn> drawn;
+    int draws = 0;  // calls of DrawRun
   };
   struct Box {
     Text caption, text;

@@ -69,19 +69,18 @@ class ViewportCanvas final : public PaintCanvas {
     if (painter_) painter_->setPen(ToQColor(colour));
   }
 
-  // The glyph goes exactly where the editor drew it: the corner asked for
+  // The glyphs go exactly where the editor drew them: the corner asked for
   // is whole pixels, the layout's is not, and a glyph half a pixel off
-  // would smear two glyphs into each other.
-  void DrawCharacter(char16_t character, const Rect& area) override {
-    if (!painter_) return;
+  // would smear two glyphs into each other. One string from the first
+  // one's corner: the painter advances them as the layout did.
+  void DrawRun(TextView characters, const Rect& area) override {
+    if (!painter_ || characters.empty()) return;
     const QRect box = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) & clip_;
     if (box.isEmpty()) return;
     const QPointF corner = editor_.ExactCornerNear({area.left, area.top});
-    painter_->save();
     painter_->setClipRect(box);
     painter_->drawText(QPointF(std::max<qreal>(corner.x(), area.left - 1.0), corner.y() + ascent_),
-                       QString(QChar(character)));
-    painter_->restore();
+                       ToQString(characters));
   }
 
  private:

@@ -33,13 +33,13 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
     if (dc_) SetTextColor(dc_, colour);
   }
 
-  // Format 0: left and top aligned, clipped to the area. A lone '&' would
-  // be taken as the prefix of a mnemonic and draw nothing.
-  void DrawCharacter(char16_t character, const Rect& area) override {
-    if (!dc_) return;
-    wchar_t one = static_cast<wchar_t>(character);
+  // Format 0: left and top aligned, clipped to the area, one line. A lone
+  // '&' would be taken as the prefix of a mnemonic and draw nothing. The
+  // glyphs advance by the font's widths, as the control lays them out.
+  void DrawRun(TextView characters, const Rect& area) override {
+    if (!dc_ || characters.empty()) return;
     RECT rect{area.left, area.top, area.right, area.bottom};
-    DrawTextW(dc_, &one, 1, &rect, 0);
+    DrawTextW(dc_, reinterpret_cast<const wchar_t*>(characters.data()), static_cast<int>(characters.size()), &rect, 0);
   }
 
  private:
@@ -79,7 +79,7 @@ void Win32Toolkit::SetAfterPaint(int window, int control, AfterPaint hook) {
     // in place again, it would become its own replaced procedure and call
     // itself for ever.
     if (!record->paintProc) {
-      SetPropW(hwnd, kControlProperty, record);
+      AttachRecord(hwnd, record);
       // The pointer-sized call: SetWindowLongW would cut the procedure's
       // address in half on a 64-bit build.
       record->paintProc = reinterpret_cast<WNDPROC>(
@@ -93,7 +93,7 @@ void Win32Toolkit::SetAfterPaint(int window, int control, AfterPaint hook) {
     if (record->paintProc && CurrentProc(hwnd) == &Win32Toolkit::AfterPaintProc) {
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->paintProc));
       record->paintProc = nullptr;
-      if (!record->nativeProc) RemovePropW(hwnd, kControlProperty);
+      if (!record->nativeProc) DetachRecord(hwnd);
     }
   }
   // The next paint shows the hook's drawing, or the text without it.
@@ -104,7 +104,7 @@ void Win32Toolkit::SetAfterPaint(int window, int control, AfterPaint hook) {
 // set. Every message goes on unchanged, once, and its result is returned;
 // a paint goes on first, so the hook draws over what the control painted.
 LRESULT CALLBACK Win32Toolkit::AfterPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* control = static_cast<ControlRecord*>(GetPropW(hwnd, kControlProperty));
+  auto* control = AttachedRecord(hwnd);
   if (!control || !control->paintProc) return DefWindowProcW(hwnd, message, wParam, lParam);
   const WNDPROC replaced = control->paintProc;
   if (message == WM_NCDESTROY) {
@@ -114,7 +114,7 @@ LRESULT CALLBACK Win32Toolkit::AfterPaintProc(HWND hwnd, UINT message, WPARAM wP
     control->paintProc = nullptr;
     control->afterPaint = nullptr;
     const LRESULT result = CallWindowProcW(replaced, hwnd, message, wParam, lParam);
-    RemovePropW(hwnd, kControlProperty);
+    DetachRecord(hwnd);
     return result;
   }
   const LRESULT result = CallWindowProcW(replaced, hwnd, message, wParam, lParam);

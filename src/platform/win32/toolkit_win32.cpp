@@ -359,7 +359,7 @@ void Win32Toolkit::EnableFileDrops(int window, int control) {
   // comes as WM_DROPFILES, which the subclass below turns into a DropEvent
   // before the control sees it, so the control's EN_DROPFILES is not needed.
   RevokeDragDrop(record->hwnd);
-  SetPropW(record->hwnd, kControlProperty, record);
+  AttachRecord(record->hwnd, record);
   record->nativeProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(record->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Toolkit::DropTargetProc)));
   DragAcceptFiles(record->hwnd, TRUE);
@@ -607,7 +607,7 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND hwnd, UINT message, WPARAM wParam
 
 // The editor's own procedure, in front of the rich edit's, once it takes drops.
 LRESULT CALLBACK Win32Toolkit::DropTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* control = static_cast<ControlRecord*>(GetPropW(hwnd, kControlProperty));
+  auto* control = AttachedRecord(hwnd);
   if (!control) return DefWindowProcW(hwnd, message, wParam, lParam);
   const WNDPROC native = control->nativeProc;
   switch (message) {
@@ -619,7 +619,7 @@ LRESULT CALLBACK Win32Toolkit::DropTargetProc(HWND hwnd, UINT message, WPARAM wP
       // The record goes only after the procedures behind this one (the
       // after-paint one among them) have had the message too.
       const LRESULT result = CallWindowProcW(native, hwnd, message, wParam, lParam);
-      RemovePropW(hwnd, kControlProperty);
+      DetachRecord(hwnd);
       return result;
     }
     default:

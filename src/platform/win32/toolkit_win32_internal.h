@@ -28,9 +28,6 @@ namespace orvel::win32 {
 
 inline constexpr wchar_t kWindowClass[] = L"OrvelWindow";
 inline constexpr int kProgramIconResource = 1;
-// Where a subclassed control keeps its record: the window's own user data
-// may be the control's.
-inline constexpr wchar_t kControlProperty[] = L"Orvel.Control";
 
 // Builds a window's accelerator table (accelerators.cpp); null for an empty
 // table.
@@ -51,6 +48,23 @@ struct ControlRecord {
   WNDPROC paintProc = nullptr;
   AfterPaint afterPaint;
 };
+
+// Where a subclassed control's procedures find its record: the window's
+// own user data may be the control's, and a window property costs a round
+// trip to the Wine server on every message (GetPropW), the overdraw's
+// thousands of position queries among them. A map of the process's own,
+// read by the one GUI thread.
+inline std::map<HWND, ControlRecord*>& SubclassedControls() {
+  static std::map<HWND, ControlRecord*> records;
+  return records;
+}
+inline void AttachRecord(HWND hwnd, ControlRecord* record) { SubclassedControls()[hwnd] = record; }
+inline void DetachRecord(HWND hwnd) { SubclassedControls().erase(hwnd); }
+inline ControlRecord* AttachedRecord(HWND hwnd) {
+  const auto& records = SubclassedControls();
+  const auto found = records.find(hwnd);
+  return found == records.end() ? nullptr : found->second;
+}
 
 struct WindowRecord {
   Win32Toolkit* toolkit = nullptr;
