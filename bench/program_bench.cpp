@@ -137,7 +137,7 @@ void BM_Keystroke_Fake(benchmark::State& bench) {
     program.toolkit.Backspace();
     Drain(program.toolkit);
   }
-  bench.counters["per_key_us"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
+  bench.counters["per_key"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                     benchmark::Counter::kIs1000);
 }
@@ -200,7 +200,7 @@ void BM_Keystroke_Qt(benchmark::State& bench) {
     Drain(toolkit);
   }
   if (toolkit.ControlText(kMainWindow, kEditor).size() < static_cast<std::size_t>(length)) bench.SkipWithError("text lost");
-  bench.counters["per_key_us"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
+  bench.counters["per_key"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                     benchmark::Counter::kIs1000);
 }

@@ -79,8 +79,8 @@ def program(path):
             runs[name] = []
             order.append(name)
         microseconds = bench["real_time"] * UNITS[bench["time_unit"]]
-        if "per_key_us" in bench:
-            microseconds = bench["per_key_us"]
+        if "per_key" in bench:  # seconds a key: each iteration types one and takes it back
+            microseconds = bench["per_key"] * 1e6
         runs[name].append(microseconds)
         extra[name] = {k: bench[k] for k in ("digits", "matches") if k in bench}
     print("| what | µs (median, min–max) | runs |")
