@@ -228,7 +228,10 @@ BENCHMARK(BM_Load64K_Qt)->Unit(benchmark::kMillisecond);
 
 // ---- saving ----------------------------------------------------------------------
 
-// The POSIX system with FlushToDisk doing nothing: the save without fsync.
+// The POSIX system with FlushToDisk doing nothing: the save without the
+// file's fsync. The folder's fsync after the rename stays (it is part of
+// ReplaceAtomically), and so does ext4's writeback of a file renamed over
+// another (auto_da_alloc).
 class NoFlushSystem final : public System {
   class NoFlushFile final : public File {
    public:
@@ -302,6 +305,19 @@ void BM_AutoSave64K_Flush(benchmark::State& bench) { AutoSave64K(bench, true); }
 void BM_AutoSave64K_NoFlush(benchmark::State& bench) { AutoSave64K(bench, false); }
 BENCHMARK(BM_AutoSave64K_Flush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AutoSave64K_NoFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same save on the fake system, in memory: the program's own work
+// (the text read, encoded, hashed, the title) without any disk.
+void BM_AutoSave64K_Memory(benchmark::State& bench) {
+  FakeProgram program;
+  program.Start(u"C:\\notes\\bench.txt", MixedNote(64 * 1024));
+  for (auto _ : bench) {
+    program.state.marked = true;
+    AutoSave(program.state);
+    if (program.state.marked) bench.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(BM_AutoSave64K_Memory)->Unit(benchmark::kMicrosecond);
 
 void BM_Encode64K(benchmark::State& bench) {
   const Text text = DecodeNoteFile(MixedNote(64 * 1024)).text;
