@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,8 +227,31 @@ class Watcher {
     }
     XEvent event;
     XNextEvent(display_, &event);
-    Handle(event);
+    if (event.type != damageEvent_ + XDamageNotify) {
+      Handle(event);
+      return true;
+    }
+    // A paint that draws glyph by glyph straight onto the window (Wine's)
+    // comes as thousands of small rectangles: those already queued are
+    // looked at as one, so that reading the pixels back does not hold up
+    // the measurement more than the program does.
+    XRectangle area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+    while (XPending(display_)) {
+      XEvent next;
+      XPeekEvent(display_, &next);
+      if (next.type != damageEvent_ + XDamageNotify) break;
+      XNextEvent(display_, &next);
+      area = Union(area, reinterpret_cast<const XDamageNotifyEvent&>(next).area);
+    }
+    if (onDamage) onDamage(area);
     return true;
+  }
+
+  static XRectangle Union(const XRectangle& a, const XRectangle& b) {
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(right - left),
+            static_cast<unsigned short>(bottom - top)};
   }
 
   void Handle(const XEvent& event) {
@@ -273,9 +297,12 @@ class Watcher {
                               AllPlanes, ZPixmap);
     if (!image) return false;
     int left = x1, right = x0 - 1;
+    // 32 bits a pixel (the usual depth 24): read straight from the image.
+    const bool direct = image->bits_per_pixel == 32;
     for (int y = y0; y < y1; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::size_t>(y - y0) * image->bytes_per_line);
       for (int x = x0; x < x1; ++x) {
-        const unsigned long pixel = XGetPixel(image, x - x0, y - y0);
+        const unsigned long pixel = direct ? (row[x - x0] & 0xFFFFFFu) : XGetPixel(image, x - x0, y - y0);
         unsigned long& before = baseline_[static_cast<std::size_t>(y) * width_ + x];
         if (pixel != before) {
           left = std::min(left, x);
@@ -427,9 +454,12 @@ int Run(const Options& options) {
       // one before they stay as they are for a while: a program that paints
       // the character and then draws over it is done at the last.
       std::optional<Clock::time_point> first, last;
+      // The time is when the change was reported, not after its pixels
+      // were read back and compared.
       watcher.onDamage = [&](const XRectangle& area) {
+        const auto reported = Clock::now();
         if (!watcher.TakeBaseline(area)) return;
-        last = Clock::now();
+        last = reported;
         if (!first) first = last;
       };
       const auto pressed = Clock::now();

@@ -104,6 +104,10 @@ class PaintCanvas {
   // A drawing context of the control's client area, clipped to `clip`,
   // transparent background, `font` selected.
   virtual void Open(const Rect& clip, int font) = 0;
+  // The part of the control that this paint drew again. Nothing outside it
+  // changed, so nothing there needs drawing over; the whole control when
+  // the backend cannot tell.
+  virtual Rect Repainted() = 0;
   virtual void SetTextColour(Colour colour) = 0;
   // A run of characters on one line, no line break among them, as the
   // editor lays them out: the first one's top-left corner at the area's

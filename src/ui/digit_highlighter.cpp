@@ -37,20 +37,21 @@ void RemoveDigitHighlighter(ProgramState& state) {
 
 namespace {
 
-// Draws visible[begin, end), characters of one colour, as one run. Each run
-// costs two position queries and one draw, whatever its length: a screen
-// full of digits is one run per line. Where the first and the last
-// character do not stand on one line in that order (an editor that wraps),
-// the run is split in two until they do, down to single characters.
+// Draws visible[begin, end), characters of one colour standing from `at`
+// on, as one run. Each run costs two position queries and one draw,
+// whatever its length: a screen full of digits is one run per line. Where
+// the first and the last character do not stand on one line in that order
+// (an editor that wraps), the run is split in two until they do, down to
+// single characters.
 void PaintRun(Toolkit& toolkit, PaintCanvas& canvas, const Rect& area, TextView visible, int first, std::size_t begin,
-             std::size_t end) {
-  const Point at = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(begin));
+              std::size_t end, Point at) {
   if (end - begin > 1) {
     const Point last = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(end) - 1);
     if (last.y != at.y || last.x <= at.x) {
       const std::size_t middle = begin + (end - begin) / 2;
-      PaintRun(toolkit, canvas, area, visible, first, begin, middle);
-      PaintRun(toolkit, canvas, area, visible, first, middle, end);
+      PaintRun(toolkit, canvas, area, visible, first, begin, middle, at);
+      PaintRun(toolkit, canvas, area, visible, first, middle, end,
+               toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(middle)));
       return;
     }
   }
@@ -63,12 +64,21 @@ void PaintRun(Toolkit& toolkit, PaintCanvas& canvas, const Rect& area, TextView 
 void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
   Toolkit& toolkit = state.toolkit;
   const Rect area = toolkit.FormattingRect(kMainWindow, kEditor);
-  const int first = toolkit.CharFromPos(kMainWindow, kEditor, {area.left, area.top});
+  int first = toolkit.CharFromPos(kMainWindow, kEditor, {area.left, area.top});
   const int last = toolkit.CharFromPos(kMainWindow, kEditor, {area.right, area.bottom});
   if (last - first <= 0) return;  // nothing visible: no drawing context at all
+  // Only what this paint drew again is drawn over: a typed character
+  // repaints its line, not the screen. The lines above the repainted part
+  // are skipped, the walk stops at the first run below it.
+  const Rect repainted = canvas.Repainted();
+  const Rect bounds{std::max(area.left, repainted.left), std::max(area.top, repainted.top),
+                    std::min(area.right, repainted.right), std::min(area.bottom, repainted.bottom)};
+  if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+  if (bounds.top > area.top) first = std::max(first, toolkit.CharFromPos(kMainWindow, kEditor, {area.left, bounds.top}));
+  if (last - first <= 0) return;
   Text visible = toolkit.TextRange(kMainWindow, kEditor, first, last);
   visible.resize(std::min(visible.size(), visible.find(u'\0')));  // the text ends at a zero
-  canvas.Open(area, kNoteFont);
+  canvas.Open(bounds, kNoteFont);
   bool coloured = false;
   Colour current = 0;
   std::size_t k = 0;
@@ -78,6 +88,8 @@ void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
       ++k;
       continue;
     }
+    const Point at = toolkit.PosFromChar(kMainWindow, kEditor, first + static_cast<int>(k));
+    if (at.y >= bounds.bottom) break;  // below what was repainted, as is all that follows
     // The run: every following character of the same colour.
     std::size_t end = k + 1;
     Colour next = 0;
@@ -87,7 +99,7 @@ void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
       coloured = true;
       current = colour;
     }
-    PaintRun(toolkit, canvas, area, visible, first, k, end);
+    PaintRun(toolkit, canvas, area, visible, first, k, end, at);
     k = end;
   }
 }

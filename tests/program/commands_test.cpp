@@ -86,6 +86,19 @@ TEST_F(CommandsTest, EachRunOfOneColourIsOneDrawAtItsFirstCharactersPlace) {
   EXPECT_EQ(painted.drawn[7].area.top, FakeToolkit::kCellHeight);
 }
 
+TEST_F(CommandsTest, APaintOfSomeLinesIsDrawnOverOnThoseLinesOnly) {
+  Open("11\r\n22\r\n33\r\n44");
+  // The second and third lines drawn again, the third only in part.
+  const Rect part{0, FakeToolkit::kCellHeight, 100, 2 * FakeToolkit::kCellHeight + 1};
+  const auto painted = h.toolkit.PaintPart(part);
+  std::u16string drawn;
+  for (const auto& d : painted.drawn) drawn.push_back(d.character);
+  EXPECT_EQ(drawn, u"2233");
+  EXPECT_EQ(painted.clip, (Rect{0, part.top, 100, part.bottom}));
+  // Nothing drawn again: nothing drawn over, no drawing context.
+  EXPECT_FALSE(h.toolkit.PaintPart({0, 0, 0, 0}).opened);
+}
+
 TEST_F(CommandsTest, TheCharacterNearestTheBottomRightCornerIsNotDrawn) {
   // A text area of five cells by two lines; the nearest character to its
   // bottom-right corner is the 6 of the second line.

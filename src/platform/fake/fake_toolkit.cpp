@@ -197,7 +197,15 @@ void FakeToolkit::MoveFocus(int window, bool forward) {
 }
 
 FakeToolkit::Painted FakeToolkit::Paint(int window, int control) {
+  const Control* c = Ctl(window, control);
+  return PaintPart(c ? Rect{0, 0, c->width, c->height} : Rect{}, window, control);
+}
+
+FakeToolkit::Painted FakeToolkit::PaintPart(Rect repainted, int window, int control) {
   struct Canvas final : PaintCanvas {
+    explicit Canvas(Rect part) : repainted(part) {}
+    Rect Repainted() override { return repainted; }
+    Rect repainted;
     Painted painted;
     Colour colour = 0;
     void Open(const Rect& clip, int font) override {
@@ -215,7 +223,7 @@ FakeToolkit::Painted FakeToolkit::Paint(int window, int control) {
         cell.left += kCellWidth;
       }
     }
-  } canvas;
+  } canvas(repainted);
   Control* c = Ctl(window, control);
   if (c && c->afterPaint) {
     const AfterPaint hook = c->afterPaint;  // a copy: the hook may replace itself

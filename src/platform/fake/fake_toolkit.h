@@ -92,6 +92,8 @@ class FakeToolkit final : public Toolkit {
   void PressKey(KeyValue key);
   // The control paints itself, then its after-paint hook runs.
   Painted Paint(int window = 0, int control = 11);
+  // A paint that drew only this part of the control again.
+  Painted PaintPart(Rect repainted, int window = 0, int control = 11);
   const std::vector<std::pair<int, int>>& Beeps() const { return beeps_; }
   // The primary screen's resolution (96 unless a test says otherwise).
   void SetScreenDpi(int dpi) { screenDpi_ = dpi; }

@@ -53,7 +53,12 @@ class Quiet {
 // made by Open only and goes with the canvas at the end of the paint.
 class ViewportCanvas final : public PaintCanvas {
  public:
-  explicit ViewportCanvas(NoteEditor& editor) : editor_(editor) {}
+  ViewportCanvas(NoteEditor& editor, const QRect& repainted) : editor_(editor), repainted_(repainted) {}
+
+  // The painter of a paint event draws nowhere else anyway.
+  Rect Repainted() override {
+    return {repainted_.left(), repainted_.top(), repainted_.right() + 1, repainted_.bottom() + 1};
+  }
 
   void Open(const Rect& clip, int font) override {
     painter_.reset();  // opened again: a fresh painter
@@ -85,6 +90,7 @@ class ViewportCanvas final : public PaintCanvas {
 
  private:
   NoteEditor& editor_;
+  QRect repainted_;
   std::optional<QPainter> painter_;
   QRect clip_;
   qreal ascent_ = 0;
@@ -244,7 +250,7 @@ void NoteEditor::paintEvent(QPaintEvent* event) {
   if (!afterPaint_) return;
   // A copy: the hook may replace or remove itself while it runs.
   const AfterPaint hook = afterPaint_;
-  ViewportCanvas canvas(*this);
+  ViewportCanvas canvas(*this, event->rect());
   hook(canvas);
 }
 

@@ -11,7 +11,10 @@ namespace orvel::win32 {
 // left.
 class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
  public:
-  OverdrawCanvas(Win32Toolkit& toolkit, HWND control) : toolkit_(toolkit), control_(control) {}
+  // `repainted`: the region the control's paint drew again, or null for
+  // the whole control; the canvas does not own it.
+  OverdrawCanvas(Win32Toolkit& toolkit, HWND control, HRGN repainted)
+      : toolkit_(toolkit), control_(control), repainted_(repainted) {}
   ~OverdrawCanvas() override { Close(); }
   OverdrawCanvas(const OverdrawCanvas&) = delete;
   OverdrawCanvas& operator=(const OverdrawCanvas&) = delete;
@@ -21,6 +24,9 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
     dc_ = GetDC(control_);
     if (!dc_) return;
     region_ = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+    // Nothing lands outside what the control drew again: glyphs drawn over
+    // glyphs already drawn over would blend their edges twice.
+    if (repainted_) CombineRgn(region_, region_, repainted_, RGN_AND);
     // The context takes a copy of the region; ours is deleted at the end.
     SelectClipRgn(dc_, region_);
     SetBkMode(dc_, TRANSPARENT);
@@ -30,6 +36,12 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
     const WindowRecord* window = toolkit_.OurWindow(GetParent(control_));
     const int dpi = window ? window->dpi : toolkit_.systemDpi_;
     if (HFONT handle = toolkit_.FontHandle(font, dpi)) oldFont_ = SelectObject(dc_, handle);
+  }
+
+  Rect Repainted() override {
+    RECT box{};
+    if (!repainted_ || GetRgnBox(repainted_, &box) == ERROR) GetClientRect(control_, &box);
+    return {box.left, box.top, box.right, box.bottom};
   }
 
   // Before Open there is nothing to draw on; these do nothing then.
@@ -59,13 +71,14 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
 
   Win32Toolkit& toolkit_;
   HWND control_;
+  HRGN repainted_;
   HDC dc_ = nullptr;
   HRGN region_ = nullptr;
   HGDIOBJ oldFont_ = nullptr;
 };
 
-void Win32Toolkit::RunAfterPaint(HWND control, const AfterPaint& hook) {
-  OverdrawCanvas canvas(*this, control);
+void Win32Toolkit::RunAfterPaint(HWND control, const AfterPaint& hook, HRGN repainted) {
+  OverdrawCanvas canvas(*this, control, repainted);
   hook(canvas);
 }
 
@@ -121,12 +134,24 @@ LRESULT CALLBACK Win32Toolkit::AfterPaintProc(HWND hwnd, UINT message, WPARAM wP
     DetachRecord(hwnd);
     return result;
   }
+  // What the control's paint is about to draw again: the region it will
+  // validate; the whole control when nothing is invalid (a paint sent
+  // without one).
+  HRGN repainted = nullptr;
+  if (message == WM_PAINT && control->afterPaint) {
+    repainted = CreateRectRgn(0, 0, 0, 0);
+    if (repainted && GetUpdateRgn(hwnd, repainted, FALSE) <= NULLREGION) {
+      DeleteObject(repainted);
+      repainted = nullptr;
+    }
+  }
   const LRESULT result = CallWindowProcW(replaced, hwnd, message, wParam, lParam);
   if (message == WM_PAINT && control->afterPaint) {
     // A copy: the hook may replace or remove itself while it runs.
     const AfterPaint hook = control->afterPaint;
-    control->window->toolkit->RunAfterPaint(hwnd, hook);
+    control->window->toolkit->RunAfterPaint(hwnd, hook, repainted);
   }
+  if (repainted) DeleteObject(repainted);
   return result;
 }
 

@@ -170,7 +170,9 @@ class Win32Toolkit final : public Toolkit {
   static int WindowDpi(HWND hwnd, int fallback);
 
   // The after-paint hook (after_paint.cpp).
-  void RunAfterPaint(HWND control, const AfterPaint& hook);
+  // `repainted`: the region the control's own paint drew again (client
+  // pixels), or null for all of it.
+  void RunAfterPaint(HWND control, const AfterPaint& hook, HRGN repainted);
   static WNDPROC CurrentProc(HWND hwnd);
   static LRESULT CALLBACK AfterPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,0 +1,448 @@
+// The program's own costs, in process (Google Benchmark). The program runs
+// on the fake toolkit (its own work alone) or on the Qt toolkit on Qt's
+// off-screen platform (the editor's work as well), with the fake system
+// where the clock must be moved and the POSIX one where the disk counts.
+//
+//   program_bench [Google Benchmark options]
+//
+// QT_QPA_PLATFORM is set to "offscreen" unless it is set already.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/orvel.h"
+#include "core/program_state.h"
+#include "notes/note_file.h"
+#include "notes/note_load.h"
+#include "notes/note_save.h"
+#include "platform/fake/fake_system.h"
+#include "platform/fake/fake_toolkit.h"
+#include "platform/qt/toolkit_qt.h"
+#include "platform/system.h"
+#include "settings/settings_format.h"
+#include "ui/digit_highlighter.h"
+#include "ui/find_window.h"
+#include "ui/main_window.h"
+
+namespace orvel {
+namespace {
+
+// ---- notes -----------------------------------------------------------------
+
+// Mixed text as xmeasure writes it: words, numbers, punctuation, letters
+// beyond ASCII, lines of varying length.
+std::string MixedNote(std::size_t bytes) {
+  static const char* const kWords[] = {"the",   "note",  "editor", "saves",  "every", "change", "a",
+                                       "moment", "later", "window", "text",   "line",  "of",     "and",
+                                       "große",  "café",  "naïve",  "(draft)", "to-do:", "done,", "see"};
+  std::string out;
+  unsigned state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  std::size_t line = 0;
+  while (out.size() < bytes) {
+    std::string word = next() % 7 == 0 ? std::to_string(next() % 10000) : kWords[next() % std::size(kWords)];
+    if (line + word.size() > 40 + next() % 60) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += word.size();
+  }
+  out.resize(bytes);
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80)) out.pop_back();
+  return out;
+}
+
+// Lines of `columns` digits: wider and taller than a full-HD screen.
+std::string DigitNote(int lines, int columns) {
+  std::string out;
+  unsigned digit = 0;
+  for (int l = 0; l < lines; ++l) {
+    for (int c = 0; c < columns; ++c) out += static_cast<char>('0' + (digit++ % 10));
+    out += '\n';
+  }
+  return out;
+}
+
+void LayOutMachine(FakeSystem& system) {
+  system.AddFolder(u"C:");
+  system.AddFolder(u"C:\\Tools");
+  system.AddFolder(u"C:\\notes");
+  system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
+  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
+  system.SetLocalTime({2018, 3, 7, 14, 5, 9});
+  system.SetMonotonicMilliseconds(5'000'000);
+}
+
+void Drain(Toolkit& toolkit) {
+  while (!toolkit.Events().QueueEmpty()) toolkit.Events().Wait();
+}
+
+// A folder of its own on the disk the notes would be on (not a tmpfs).
+std::string ScratchFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    const char* base = std::getenv("ORVEL_BENCH_DIR");
+    std::string pattern = std::string(base ? base : ".") + "/program-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    std::atexit([] { std::system(("rm -rf '" + folder + "'").c_str()); });
+  }
+  return folder;
+}
+
+// ---- the program on the fake toolkit -----------------------------------------
+
+struct FakeProgram {
+  FakeProgram() { LayOutMachine(system); }
+  void Start(const Text& note, std::string bytes) {
+    system.AddFile(note, std::move(bytes));
+    CommandLine line({note});
+    StartUp(state, line);
+    Drain(toolkit);
+  }
+  FakeSystem system{u'\\'};
+  FakeToolkit toolkit{system};
+  ProgramState state{toolkit, system};
+};
+
+// One key typed and one taken back, each handled as the program handles
+// a change (TrackChange: the mark, the whole text measured, the title).
+// The clock moves past the throttle before each, so every key is measured:
+// the worst case.
+void BM_Keystroke_Fake(benchmark::State& bench) {
+  FakeProgram program;
+  program.Start(u"C:\\notes\\bench.txt", MixedNote(static_cast<std::size_t>(bench.range(0)) * 1024));
+  program.toolkit.Select(-1, -1);
+  for (auto _ : bench) {
+    program.system.AdvanceMilliseconds(250);
+    program.toolkit.Type(u"x");
+    Drain(program.toolkit);
+    program.system.AdvanceMilliseconds(250);
+    program.toolkit.Backspace();
+    Drain(program.toolkit);
+  }
+  bench.counters["per_key"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_Keystroke_Fake)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// ---- the program on the Qt toolkit (off-screen) ---------------------------------
+
+struct QtProgram {
+  explicit QtProgram(System& systemIn, int width = 800, int height = 600)
+      : toolkit(MakeQtToolkit({false})), state(*toolkit, systemIn) {
+    BuildMainWindow(state, 0, 0, width, height);
+    QApplication::processEvents();
+  }
+  ~QtProgram() {
+    toolkit->Release();
+    QApplication::processEvents();
+  }
+  LoadResult Load(const Text& path) {
+    state.notePath = path;
+    const LoadResult result = LoadNote(state);
+    QApplication::processEvents();
+    return result;
+  }
+  QPlainTextEdit* Editor() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* editor = top->findChild<QPlainTextEdit*>()) return editor;
+    }
+    return nullptr;
+  }
+  std::unique_ptr<Toolkit> toolkit;
+  ProgramState state;
+};
+
+struct FakeMachine {
+  FakeMachine() { LayOutMachine(system); }
+  FakeSystem system{u'\\'};
+};
+
+// The same keystroke on Qt's editor: the insertion at the caret (the
+// document, its layout, the caret kept in sight) and the program's change
+// handler. Painting is not part of it.
+void BM_Keystroke_Qt(benchmark::State& bench) {
+  FakeMachine machine;
+  QtProgram program(machine.system);
+  const std::string bytes = MixedNote(static_cast<std::size_t>(bench.range(0)) * 1024);
+  machine.system.AddFile(u"C:\\notes\\bench.txt", bytes);
+  program.Load(u"C:\\notes\\bench.txt");
+  program.state.toolkit.Events().Bind({kControlEvent, kMainWindow, kEditor, kEditChanged},
+                                      [&program] { TrackChange(program.state); });
+  Toolkit& toolkit = *program.toolkit;
+  const int length = static_cast<int>(DecodeNoteFile(bytes).text.size());
+  toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
+  for (auto _ : bench) {
+    machine.system.AdvanceMilliseconds(250);
+    toolkit.ReplaceSelection(kMainWindow, kEditor, u"x");
+    Drain(toolkit);
+    machine.system.AdvanceMilliseconds(250);
+    toolkit.SetSelection(kMainWindow, kEditor, length, length + 1);
+    toolkit.ReplaceSelection(kMainWindow, kEditor, u"");
+    Drain(toolkit);
+  }
+  if (toolkit.ControlText(kMainWindow, kEditor).size() < static_cast<std::size_t>(length)) bench.SkipWithError("text lost");
+  bench.counters["per_key"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_Keystroke_Qt)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// Loading a 64 KB note from the disk into Qt's editor: the read, the
+// decoding, the editor's text, the title.
+void BM_Load64K_Qt(benchmark::State& bench) {
+  auto system = MakePlatformSystem();
+  QtProgram program(*system);
+  const std::string path = ScratchFolder() + "/load.txt";
+  {
+    const std::string bytes = MixedNote(64 * 1024);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  const Text note = Utf8ToText(path);
+  for (auto _ : bench) {
+    program.state.shownPath.clear();  // each load as the first
+    if (program.Load(note) != LoadResult::Loaded) bench.SkipWithError("the note did not load");
+  }
+}
+BENCHMARK(BM_Load64K_Qt)->Unit(benchmark::kMillisecond);
+
+// ---- saving ----------------------------------------------------------------------
+
+// The POSIX system with FlushToDisk doing nothing: the save without the
+// file's fsync. The folder's fsync after the rename stays (it is part of
+// ReplaceAtomically), and so does ext4's writeback of a file renamed over
+// another (auto_da_alloc).
+class NoFlushSystem final : public System {
+  class NoFlushFile final : public File {
+   public:
+    explicit NoFlushFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+    bool Read(std::size_t most, std::string& bytes) override { return inner_->Read(most, bytes); }
+    bool Write(std::string_view bytes) override { return inner_->Write(bytes); }
+    bool Rewind() override { return inner_->Rewind(); }
+    bool TruncateHere() override { return inner_->TruncateHere(); }
+    bool FlushToDisk() override { return true; }
+
+   private:
+    std::unique_ptr<File> inner_;
+  };
+
+ public:
+  explicit NoFlushSystem(System& inner) : inner_(inner) {}
+  std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override {
+    auto file = inner_.OpenFile(path, mode);
+    return file ? std::make_unique<NoFlushFile>(std::move(file)) : nullptr;
+  }
+  FileStamp Inspect(const Text& path) override { return inner_.Inspect(path); }
+  Text ResolveLinks(const Text& path) override { return inner_.ResolveLinks(path); }
+  bool ReplaceAtomically(const Text& source, const Text& target) override {
+    return inner_.ReplaceAtomically(source, target);
+  }
+  bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }
+  bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
+  Text ProgramPath() override { return inner_.ProgramPath(); }
+  std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
+  char16_t PathSeparator() const override { return inner_.PathSeparator(); }
+  bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
+  bool StartProgram(const Text& program, const Text& parameters) override {
+    return inner_.StartProgram(program, parameters);
+  }
+  bool ShowInFileManager(const Text& path) override { return inner_.ShowInFileManager(path); }
+  Text LowerCase(const Text& text) override { return inner_.LowerCase(text); }
+  LocalDateTime LocalTime() override { return inner_.LocalTime(); }
+  std::int64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
+
+ private:
+  System& inner_;
+};
+
+// AutoSave of a marked 64 KB note on the disk: the text read from the
+// editor, encoded, the check for another writer, the temporary file
+// written (and flushed), renamed over the note, its hash, the title.
+void AutoSave64K(benchmark::State& bench, bool flush) {
+  auto posix = MakePlatformSystem();
+  NoFlushSystem noFlush(*posix);
+  System& system = flush ? *posix : static_cast<System&>(noFlush);
+  FakeSystem clock(u'/');
+  FakeToolkit toolkit(clock);
+  ProgramState state(toolkit, system);
+  BuildMainWindow(state, 0, 0, 800, 600);
+  const std::string path = ScratchFolder() + (flush ? "/save-flush.txt" : "/save.txt");
+  {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string bytes = MixedNote(64 * 1024);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  state.notePath = Utf8ToText(path);
+  if (LoadNote(state) != LoadResult::Loaded) bench.SkipWithError("the note did not load");
+  for (auto _ : bench) {
+    state.marked = true;
+    AutoSave(state);
+    if (state.marked) bench.SkipWithError("the save failed");
+  }
+}
+void BM_AutoSave64K_Flush(benchmark::State& bench) { AutoSave64K(bench, true); }
+void BM_AutoSave64K_NoFlush(benchmark::State& bench) { AutoSave64K(bench, false); }
+BENCHMARK(BM_AutoSave64K_Flush)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AutoSave64K_NoFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same save on the fake system, in memory: the program's own work
+// (the text read, encoded, hashed, the title) without any disk.
+void BM_AutoSave64K_Memory(benchmark::State& bench) {
+  FakeProgram program;
+  program.Start(u"C:\\notes\\bench.txt", MixedNote(64 * 1024));
+  for (auto _ : bench) {
+    program.state.marked = true;
+    AutoSave(program.state);
+    if (program.state.marked) bench.SkipWithError("the save failed");
+  }
+}
+BENCHMARK(BM_AutoSave64K_Memory)->Unit(benchmark::kMicrosecond);
+
+void BM_Encode64K(benchmark::State& bench) {
+  const Text text = DecodeNoteFile(MixedNote(64 * 1024)).text;
+  for (auto _ : bench) benchmark::DoNotOptimize(EncodeNoteFile(text));
+}
+BENCHMARK(BM_Encode64K)->Unit(benchmark::kMicrosecond);
+
+void BM_Decode64K(benchmark::State& bench) {
+  const std::string bytes = MixedNote(64 * 1024);
+  for (auto _ : bench) benchmark::DoNotOptimize(DecodeNoteFile(bytes));
+}
+BENCHMARK(BM_Decode64K)->Unit(benchmark::kMicrosecond);
+
+// ---- the digit highlighter over a full-HD screen of digits ------------------------
+
+// A canvas that takes the drawing and draws nothing: the walk alone.
+class NullCanvas final : public PaintCanvas {
+ public:
+  void Open(const Rect&, int) override {}
+  Rect Repainted() override { return {0, 0, 1 << 20, 1 << 20}; }
+  void SetTextColour(Colour colour) override { benchmark::DoNotOptimize(colour); }
+  void DrawRun(TextView characters, const Rect& area) override {
+    benchmark::DoNotOptimize(characters);
+    benchmark::DoNotOptimize(area);
+    drawn += static_cast<long>(characters.size());
+  }
+  long drawn = 0;
+};
+
+struct DigitScreen {
+  DigitScreen() : program(machine.system, 1920, 1080) {
+    machine.system.AddFile(u"C:\\notes\\digits.orv", DigitNote(60, 200));
+    program.Load(u"C:\\notes\\digits.orv");
+  }
+  FakeMachine machine;
+  QtProgram program;
+};
+
+// PaintDigits on Qt's editor: which characters are visible, where each is.
+void BM_HighlighterWalk_Qt(benchmark::State& bench) {
+  DigitScreen screen;
+  NullCanvas canvas;
+  for (auto _ : bench) PaintDigits(screen.program.state, canvas);
+  bench.counters["digits"] = static_cast<double>(canvas.drawn) / static_cast<double>(bench.iterations());
+}
+BENCHMARK(BM_HighlighterWalk_Qt)->Unit(benchmark::kMillisecond);
+
+// The editor's whole paint into an off-screen image, with the highlighter
+// and without it: the difference is the overdraw.
+void HighlighterPaint(benchmark::State& bench, bool highlighter) {
+  DigitScreen screen;
+  if (!highlighter) RemoveDigitHighlighter(screen.program.state);
+  QPlainTextEdit* editor = screen.program.Editor();
+  if (!editor) {
+    bench.SkipWithError("no editor");
+    return;
+  }
+  QWidget* viewport = editor->viewport();
+  QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : bench) {
+    viewport->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  bench.counters["width"] = viewport->width();
+  bench.counters["height"] = viewport->height();
+  if (const char* save = std::getenv("ORVEL_BENCH_SHOT")) {
+    image.save(QString::fromUtf8(save) + (highlighter ? "-on.png" : "-off.png"));
+  }
+}
+void BM_Paint_Qt_Highlighter(benchmark::State& bench) { HighlighterPaint(bench, true); }
+void BM_Paint_Qt_Plain(benchmark::State& bench) { HighlighterPaint(bench, false); }
+BENCHMARK(BM_Paint_Qt_Highlighter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint_Qt_Plain)->Unit(benchmark::kMillisecond);
+
+// ---- find, settings --------------------------------------------------------------
+
+// What FindNext counts with: the note and the search text in lower case (the
+// POSIX system's), then the matches.
+void BM_FindCount64K(benchmark::State& bench) {
+  auto system = MakePlatformSystem();
+  const Text note = DecodeNoteFile(MixedNote(64 * 1024)).text;
+  const Text search = u"Note";
+  int count = 0;
+  for (auto _ : bench) {
+    count = CountMatches(system->LowerCase(note), system->LowerCase(search));
+    benchmark::DoNotOptimize(count);
+  }
+  bench.counters["matches"] = count;
+}
+BENCHMARK(BM_FindCount64K)->Unit(benchmark::kMicrosecond);
+
+// The settings file as the program leaves it.
+const char kSettingsFile[] =
+    "\xEF\xBB\xBF\r\n"
+    "[Orvel]\r\n"
+    "; position and size of the main window\r\n"
+    "x=120\r\ny=80\r\nw=900\r\nh=640\r\n"
+    "f=/home/user/Documents/Orvel_data/note_20180307_140509.orv\r\n"
+    "theme=dark\r\n";
+
+void BM_SettingsParse(benchmark::State& bench) {
+  for (auto _ : bench) benchmark::DoNotOptimize(ParseSettings(kSettingsFile));
+}
+BENCHMARK(BM_SettingsParse);
+
+void BM_SettingsFormat(benchmark::State& bench) {
+  const ParsedSettings parsed = ParseSettings(kSettingsFile);
+  for (auto _ : bench) benchmark::DoNotOptimize(FormatSettings(parsed.entries, parsed.withMark));
+}
+BENCHMARK(BM_SettingsFormat);
+
+}  // namespace
+}  // namespace orvel
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The off-screen platform says so at every window it cannot raise.
+  static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.contains(QStringLiteral("does not support raise"))) standard(type, context, message);
+  });
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
