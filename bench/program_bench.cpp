@@ -32,41 +32,15 @@
 #include "ui/digit_highlighter.h"
 #include "ui/find_window.h"
 #include "ui/main_window.h"
+#include "mixed_note.h"
+#include "program/machine.h"
 
 namespace orvel {
 namespace {
 
-// ---- notes -----------------------------------------------------------------
+using bench::MixedNote;
 
-// Mixed text as xmeasure writes it: words, numbers, punctuation, letters
-// beyond ASCII, lines of varying length.
-std::string MixedNote(std::size_t bytes) {
-  static const char* const kWords[] = {"the",   "note",  "editor", "saves",  "every", "change", "a",
-                                       "moment", "later", "window", "text",   "line",  "of",     "and",
-                                       "große",  "café",  "naïve",  "(draft)", "to-do:", "done,", "see"};
-  std::string out;
-  unsigned state = 12345;
-  auto next = [&state] {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) & 0x7FFF;
-  };
-  std::size_t line = 0;
-  while (out.size() < bytes) {
-    std::string word = next() % 7 == 0 ? std::to_string(next() % 10000) : kWords[next() % std::size(kWords)];
-    if (line + word.size() > 40 + next() % 60) {
-      out += '\n';
-      line = 0;
-    } else if (line > 0) {
-      out += ' ';
-      ++line;
-    }
-    out += word;
-    line += word.size();
-  }
-  out.resize(bytes);
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80)) out.pop_back();
-  return out;
-}
+// ---- notes -----------------------------------------------------------------
 
 // Lines of `columns` digits: wider and taller than a full-HD screen.
 std::string DigitNote(int lines, int columns) {
@@ -79,15 +53,6 @@ std::string DigitNote(int lines, int columns) {
   return out;
 }
 
-void LayOutMachine(FakeSystem& system) {
-  system.AddFolder(u"C:");
-  system.AddFolder(u"C:\\Tools");
-  system.AddFolder(u"C:\\notes");
-  system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
-  system.SetLocalTime({2018, 3, 7, 14, 5, 9});
-  system.SetMonotonicMilliseconds(5'000'000);
-}
 
 void Drain(Toolkit& toolkit) {
   while (!toolkit.Events().QueueEmpty()) toolkit.Events().Wait();

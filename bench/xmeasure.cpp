@@ -48,7 +48,11 @@
 #include <string>
 #include <vector>
 
+#include "mixed_note.h"
+
 namespace {
+
+using orvel::bench::MixedNote;
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,36 +67,6 @@ double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
 
 // ---- notes ---------------------------------------------------------------
 
-// Mixed text: words of several lengths, numbers, punctuation, a few letters
-// beyond ASCII, lines of varying length. The same bytes on every run.
-std::string MixedNote(std::size_t bytes) {
-  static const char* const kWords[] = {"the",   "note",  "editor", "saves",  "every", "change", "a",
-                                       "moment", "later", "window", "text",   "line",  "of",     "and",
-                                       "große",  "café",  "naïve",  "(draft)", "to-do:", "done,", "see"};
-  std::string out;
-  unsigned state = 12345;
-  auto next = [&state] {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) & 0x7FFF;
-  };
-  std::size_t line = 0;
-  while (out.size() < bytes) {
-    std::string word = next() % 7 == 0 ? std::to_string(next() % 10000) : kWords[next() % std::size(kWords)];
-    if (line + word.size() > 40 + next() % 60) {
-      out += '\n';
-      line = 0;
-    } else if (line > 0) {
-      out += ' ';
-      ++line;
-    }
-    out += word;
-    line += word.size();
-  }
-  out.resize(bytes);
-  // Never cut a character of several bytes in two.
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0x80)) out.pop_back();
-  return out;
-}
 
 // Lines of 120 digits: a screen of any size is full of them.
 std::string DigitNote(std::size_t bytes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/orvel.h"
+#include "machine.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 
@@ -14,17 +15,6 @@ inline const Text kDataFolder = u"C:\\Tools\\Orvel_data\\";
 inline const Text kSettingsPath = kDataFolder + u"Orvel.ini";
 inline const Text kFirstNote = kDataFolder + u"note_20180307_140509.orv";
 inline constexpr char kMark[] = "\xEF\xBB\xBF\r\n";
-
-// The machine every program test starts on.
-inline void LayOutMachine(FakeSystem& system) {
-  system.AddFolder(u"C:");
-  system.AddFolder(u"C:\\Tools");
-  system.AddFolder(u"C:\\notes");
-  system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
-  system.SetLocalTime({2018, 3, 7, 14, 5, 9});
-  system.SetMonotonicMilliseconds(5'000'000);
-}
 
 struct Harness {
   Harness() { LayOutMachine(system); }
