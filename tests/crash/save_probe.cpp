@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "notes/note_save.h"
+#include "core/file_write.h"
 #include "platform/system.h"
 
 namespace {
@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
   const std::string texts[] = {Lines('a', 60), Lines('b', 150)};
   if (std::FILE* ready = std::fopen(argv[2], "w")) std::fclose(ready);
   for (unsigned long round = 0;; ++round) {
-    if (!orvel::WriteNoteFile(*system, note, texts[round % 2])) return 1;
+    if (!orvel::ReplaceFileSafely(*system, note, texts[round % 2])) return 1;
   }
 }
