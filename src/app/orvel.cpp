@@ -6,6 +6,7 @@
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "ui/commands.h"
+#include "ui/digit_highlighter.h"
 #include "ui/find_window.h"
 #include "ui/keyboard.h"
 #include "ui/main_window.h"
@@ -76,6 +77,8 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   const std::int32_t h = GeometryValue(state, commandLine, u"h", ScaleToDpi(180, dpi));
 
   BuildMainWindow(state, x, y, w, h);
+  // The highlighter follows every note shown from the first one on.
+  state.noteShown = [&state] { FollowHighlightRule(state); };
   LoadFirstNote(state);
   EnableNoteDrop(state);
   BuildFindWindow(state);
