@@ -450,10 +450,24 @@ Text FakeToolkit::ControlText(int window, int control) {
   return c->asked.kind == ControlKind::Editor ? ToCrLf(c->text) : c->text;
 }
 
+Text FakeToolkit::AsShown(const Text& text) const {
+  if (shownAs_.empty()) return ToEditorBreaks(text);
+  Text shown;
+  for (const char16_t c : text) {
+    const auto as = shownAs_.find(c);
+    if (as == shownAs_.end()) {
+      shown.push_back(c);
+    } else {
+      shown += as->second;
+    }
+  }
+  return ToEditorBreaks(shown);
+}
+
 void FakeToolkit::SetControlText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
-  c->text = c->asked.kind == ControlKind::Editor ? ToEditorBreaks(text) : text;
+  c->text = c->asked.kind == ControlKind::Editor ? AsShown(text) : text;
   c->selectionStart = c->selectionEnd = 0;  // no change event, caret at the start
 }
 
@@ -461,7 +475,7 @@ void FakeToolkit::ReloadText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
   const int start = c->selectionStart, end = c->selectionEnd;
-  c->text = ToEditorBreaks(text);
+  c->text = AsShown(text);
   const int length = static_cast<int>(c->text.size());
   c->selectionStart = std::min(start, length);
   c->selectionEnd = std::min(end, length);

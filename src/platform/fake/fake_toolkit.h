@@ -98,6 +98,10 @@ class FakeToolkit final : public Toolkit {
   // The primary screen's resolution (96 unless a test says otherwise).
   void SetScreenDpi(int dpi) { screenDpi_ = dpi; }
   const std::map<int, ShortcutTable>& Shortcuts() const { return shortcuts_; }
+  // From now on the editor shows this character as another text when it is
+  // given a whole text, as real controls do with a few: a paragraph
+  // separator becomes a line break ("\r"), a no-break space a space.
+  void ShowCharacterAs(char16_t character, Text shown) { shownAs_[character] = std::move(shown); }
 
   // The fake editor's layout: every character is a cell of this size, the
   // text area starts at the control's top-left corner, nothing is scrolled.
@@ -169,6 +173,8 @@ class FakeToolkit final : public Toolkit {
   void Changed(int window, int control);
   template <typename Answer>
   void Modal(Answer answer);
+  // A whole text as the editor holds it.
+  Text AsShown(const Text& text) const;
 
   FakeSystem& system_;
   EventModel events_;
@@ -194,6 +200,7 @@ class FakeToolkit final : public Toolkit {
   bool modalOpen_ = false;
   int active_ = -1;
   bool released_ = false;
+  std::map<char16_t, Text> shownAs_;
 };
 
 }  // namespace orvel
