@@ -16,6 +16,7 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 #include "platform/toolkit.h"
+#include "notes/note_file.h"
 
 #ifdef ORVEL_TOOLKIT_WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -773,6 +774,64 @@ TEST_P(ToolkitContract, WholeTextHasCrLfBreaksAndPositionsCountABreakOnce) {
     Text expected = c.read;
     expected.replace(expected.rfind(c.needle), c.needle.size(), u"#");
     EXPECT_EQ(toolkit().ControlText(0, kEditor), expected) << name;
+  }
+}
+
+// What the editor makes of a file's text decides whether Orvel holds the
+// file whole; held, a save gives back its bytes, and a typed character
+// changes only its own. Every line-break style must be held; a character
+// the control changes may make the file one it cannot hold, never one that
+// is written back changed.
+TEST_P(ToolkitContract, AFilesTextReadBackGivesItsBytesAgain) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool mustHold;
+  } cases[] = {
+      {"LF", "#!/bin/sh\necho hi\n", true},
+      {"CR", "one\rtwo\r", true},
+      {"CR LF", "one\r\ntwo\r\n", true},
+      {"mixed", "a\nb\r\nc\rd\n\ne\r\nf", true},
+      // One break to some controls, two to others, a space to Wine's.
+      {"CR CR LF", "a\r\r\nb", false},
+      {"the mark", "\xEF\xBB\xBFmarked\n", true},
+      {"beyond the first plane", "\xF0\x9F\x98\x80 \xF0\x9D\x84\x9E\n", true},
+      {"combining marks", "e\xCC\x81 a\xCC\x8A\n", true},
+      {"no-break space", "a\xC2\xA0" "b\n", true},
+      {"line separator", "a\xE2\x80\xA8" "b\n", false},
+      {"paragraph separator", "a\xE2\x80\xA9" "b\n", false},
+      {"next line", "a\xC2\x85" "b\n", false},
+      {"U+FEFF inside", "a\xEF\xBB\xBF" "b\n", false},
+      {"object replacement", "a\xEF\xBF\xBC" "b\n", false},
+      {"form feed and vertical tab", "a\x0C" "b\x0B" "c\n", false},
+      {"right-to-left marks", "\xE2\x80\x8F\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8E\n", false},
+      {"other control characters", "a\x01\x1B\x7F" "b\n", false},
+  };
+  OpenEditorWindow();
+  for (const auto& c : cases) {
+    toolkit().SetControlText(0, kEditor, DecodeNoteFile(c.bytes).text);
+    const Text shown = toolkit().ControlText(0, kEditor);
+    const bool held = ShownMatchesFile(c.bytes, shown);
+    EXPECT_TRUE(held || !c.mustHold) << c.name << ": " << TextToUtf8(shown);
+    if (!held) continue;
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, shown), c.bytes) << c.name;
+    // A character typed at the start: the mark, then "#", then the rest as
+    // it was.
+    toolkit().SetSelection(0, kEditor, 0, 0);
+    toolkit().ReplaceSelection(0, kEditor, u"#");
+    Text now = toolkit().ControlText(0, kEditor);
+    const std::size_t mark = c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::string expected = c.bytes;
+    expected.insert(mark, "#");
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, now), expected) << c.name;
+    // Then a line at the end, after a break in the file's style.
+    toolkit().SetSelection(0, kEditor, -1, -1);
+    toolkit().ReplaceSelection(0, kEditor, u"\r\n!");
+    const std::optional<std::string> saved = EncodeEditedNote(expected, now, toolkit().ControlText(0, kEditor));
+    ASSERT_TRUE(saved.has_value()) << c.name;
+    EXPECT_EQ(saved->substr(0, expected.size()), expected) << c.name;
+    const std::string added = saved->substr(std::min(saved->size(), expected.size()));
+    EXPECT_TRUE(added == "\n!" || added == "\r\n!" || added == "\r!") << c.name << ": " << added;
   }
 }
 
