@@ -3,6 +3,7 @@
 // once: the bytes saved must show exactly the edited text, and differ from
 // the loaded bytes in one place no larger than the edit, a character's
 // bytes to spare on each side. Without an edit they are the loaded bytes.
+// A second edit elsewhere before the same save still gives the right text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -104,6 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvel::DecodedNote again = orvel::DecodeNoteFile(*saved);
   if (!again.whole || Shown(again.text, separatorBreaks) != now) __builtin_trap();
   if (now == shown && *saved != bytes) __builtin_trap();
+
+  // A second edit elsewhere before the same save: the text is still right.
+  Text twice = now;
+  const std::size_t second = Snap(twice, twice.empty() ? 0 : (startPick * 7 + lengthPick) % (twice.size() + 1));
+  twice.insert(second, typedShown);
+  const auto savedTwice = orvel::EncodeEditedNote(bytes, shown, twice);
+  if (!savedTwice) __builtin_trap();
+  const orvel::DecodedNote both = orvel::DecodeNoteFile(*savedTwice);
+  if (!both.whole || Shown(both.text, separatorBreaks) != twice) __builtin_trap();
 
   // One changed place, of about the edit's size.
   const std::size_t same = CommonPrefix(bytes, *saved);

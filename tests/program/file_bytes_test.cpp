@@ -88,6 +88,21 @@ TEST(FileBytesTest, EditsAcrossSeveralSavesKeepTheUntouchedBreaks) {
   EXPECT_EQ(h.File(kNote), "0a\nb\r\nc\rd\r\n1");
 }
 
+TEST(FileBytesTest, EditsInSeveralPlacesBeforeOneSaveKeepTheBreaksBetweenThem) {
+  Harness h;
+  h.Put(kNote, "first\nsecond\r\nthird\rfourth\nfifth\r\n");
+  h.Start({kNote});
+  h.Settle();
+  h.toolkit.Select(0, 0);
+  h.toolkit.Type(u"1 ");
+  h.toolkit.Select(27, 27);  // after "fourth"
+  h.toolkit.Type(u"!");
+  h.toolkit.Select(14, 14);  // after "second"
+  h.toolkit.Backspace();
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "1 first\nsecon\r\nthird\rfourth!\nfifth\r\n");
+}
+
 // A paragraph separator, as one editor shows it: a line break of its own.
 TEST(FileBytesTest, ACharacterTheEditorShowsAsALineBreakComesBack) {
   Harness h;
