@@ -48,6 +48,8 @@ LoadResult LoadNote(ProgramState& state) {
   RemoveDigitHighlighter(state);
   if (HighlightRule(path)) InstallDigitHighlighter(state);
   SetNoteTitle(state, false);
+  // A screen reader calls the editor after the note in it.
+  state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
   if (CaretRule(path)) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;

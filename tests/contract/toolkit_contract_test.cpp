@@ -741,6 +741,40 @@ TEST_P(ToolkitContract, OpeningWindowsAndControlsRaisesNothing) {
   EXPECT_EQ(toolkit().ControlText(0, kInput), u"typed");
 }
 
+// What the program keeps its windows on the screens with, and lays out the
+// find window's texts by.
+TEST_P(ToolkitContract, ScreensFramesAndTextsCanBeMeasured) {
+  const std::vector<Rect> areas = toolkit().WorkAreas();
+  ASSERT_FALSE(areas.empty());
+  for (const Rect& area : areas) {
+    EXPECT_GT(area.right - area.left, 0);
+    EXPECT_GT(area.bottom - area.top, 0);
+  }
+  for (WindowStyle style : {WindowStyle::Overlapped, WindowStyle::Tool}) {
+    WindowSpec asked;
+    asked.x = 100;
+    asked.y = 120;
+    asked.innerWidth = 300;
+    asked.innerHeight = 200;
+    asked.style = style;
+    const Rect outer = toolkit().OuterRect(asked);
+    const Rect caption = toolkit().CaptionRect(asked);
+    EXPECT_GE(outer.right - outer.left, asked.innerWidth);
+    EXPECT_GT(caption.bottom - caption.top, 0);
+    EXPECT_GE(outer.bottom - outer.top, asked.innerHeight + (caption.bottom - caption.top));
+    // The caption is the top strip of the window, across its width.
+    EXPECT_EQ(caption.left, outer.left);
+    EXPECT_EQ(caption.right, outer.right);
+    EXPECT_EQ(caption.top, outer.top);
+  }
+  const TextSize label = toolkit().MeasureText(kGuiFont, u"Find what:");
+  const TextSize word = toolkit().MeasureText(kGuiFont, u"Find");
+  EXPECT_GT(word.width, 0);
+  EXPECT_GT(label.width, word.width);
+  EXPECT_GT(label.height, 0);
+  EXPECT_EQ(toolkit().MeasureText(kGuiFont, u"").width, 0);
+}
+
 TEST_P(ToolkitContract, WholeTextHasCrLfBreaksAndPositionsCountABreakOnce) {
   const struct {
     Text set;
@@ -1476,6 +1510,32 @@ class Win32Toolkit : public ::testing::Test {
   ~Win32Toolkit() override { toolkit_->Release(); }
   HWND Handle(const Text& title) { return FindWindowW(nullptr, Wide(title).c_str()); }
 };
+
+// Windows' accessibility names a field after the static text just before
+// it in z-order: a label tied to a field that was not made right after it
+// is moved there, and the focus goes round the controls as before.
+TEST_F(Win32Toolkit, ALabelNamesItsFieldByComingRightBeforeIt) {
+  WindowSpec wanted;
+  wanted.number = 33;
+  wanted.title = u"labelled";
+  wanted.innerWidth = 355;
+  wanted.innerHeight = 105;
+  wanted.style = WindowStyle::Tool;
+  wanted.visible = false;
+  toolkit_->OpenWindow(wanted);
+  toolkit_->CreateControl({33, 113, ControlKind::StaticText, 10, 15, 50, 20, u"Find what:"});
+  toolkit_->CreateControl({33, 111, ControlKind::StaticText, 10, 55, 110, 20, u""});
+  toolkit_->CreateControl({33, 101, ControlKind::Input, 70, 12, 200, 20, u""});
+  toolkit_->CreateControl({33, 105, ControlKind::Button, 280, 12, 65, 20, u"Find"});
+  HWND window = Handle(u"labelled");
+  ASSERT_NE(window, nullptr);
+  HWND field = GetDlgItem(window, 101);
+  EXPECT_EQ(GetDlgCtrlID(GetWindow(field, GW_HWNDPREV)), 111);  // as made: the count
+  toolkit_->SetLabel(33, 101, 113);
+  EXPECT_EQ(GetDlgCtrlID(GetWindow(field, GW_HWNDPREV)), 113);
+  EXPECT_EQ(GetNextDlgTabItem(window, field, FALSE), GetDlgItem(window, 105));
+  EXPECT_EQ(GetNextDlgTabItem(window, GetDlgItem(window, 105), FALSE), field);
+}
 
 TEST_F(Win32Toolkit, CentredWindowsSitInTheMiddleOfTheScreen) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
