@@ -45,6 +45,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -1537,6 +1538,25 @@ TEST_F(Win32Toolkit, ALabelNamesItsFieldByComingRightBeforeIt) {
   EXPECT_EQ(GetNextDlgTabItem(window, GetDlgItem(window, 105), FALSE), field);
 }
 
+// A static text as wide as its text measures in the dialog font shows it
+// on one line: the static control breaks a line only where the text is
+// wider than the control.
+TEST_F(Win32Toolkit, AMeasuredLabelShowsItsTextOnOneLine) {
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ before = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  for (const wchar_t* text : {L"Find what:", L"65535 matches", L"W&W iii"}) {
+    const TextSize size = toolkit_->MeasureText(kGuiFont, reinterpret_cast<const char16_t*>(text));
+    RECT one{0, 0, 10000, 0};
+    DrawTextW(screen, text, -1, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    RECT wrapped{0, 0, size.width, 0};
+    DrawTextW(screen, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(wrapped.bottom, one.bottom) << size.width;
+    EXPECT_EQ(size.width, one.right);
+  }
+  SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Win32Toolkit, CentredWindowsSitInTheMiddleOfTheScreen) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -1891,6 +1911,46 @@ TEST_F(QtToolkit, TheNoteFontIsTheFixedWidthFontAt14PointsOfTheScreen) {
   const int narrow = toolkit().PosFromChar(0, kEditor, 6).x - toolkit().PosFromChar(0, kEditor, 5).x;
   const int wide = toolkit().PosFromChar(0, kEditor, 11).x - toolkit().PosFromChar(0, kEditor, 10).x;
   EXPECT_EQ(narrow, wide);
+}
+
+// A static text as wide and high as its text measures in the dialog font
+// needs no more room to show it whole; the field is named by its label.
+TEST_F(QtToolkit, AMeasuredLabelShowsItsTextWholeAndNamesItsField) {
+  WindowSpec wanted;
+  wanted.number = 33;
+  wanted.innerWidth = 355;
+  wanted.innerHeight = 105;
+  wanted.title = u"Orvel Qt labels";
+  wanted.style = WindowStyle::Tool;
+  toolkit().OpenWindow(wanted);
+  int number = 110;
+  for (const Text& text : {Text(u"Find what:"), Text(u"65535 matches"), Text(u"W&W iii")}) {
+    const TextSize size = toolkit().MeasureText(kGuiFont, text);
+    toolkit().CreateControl({33, ++number, ControlKind::StaticText, 10, 10, size.width, size.height, text});
+    toolkit().SetControlFont(33, number, kGuiFont);
+    for (QWidget* widget : QApplication::allWidgets()) {
+      auto* shown = qobject_cast<QLabel*>(widget);
+      if (!shown || shown->objectName() != QString::number(number)) continue;
+      EXPECT_LE(shown->sizeHint().width(), size.width) << shown->text().toStdString();
+      EXPECT_LE(shown->sizeHint().height(), size.height) << shown->text().toStdString();
+    }
+  }
+  toolkit().CreateControl({33, 101, ControlKind::Input, 70, 12, 200, 20, {}});
+  toolkit().SetLabel(33, 101, 111);
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == QStringLiteral("101")) {
+      EXPECT_EQ(widget->accessibleName(), QStringLiteral("Find what:"));
+    }
+    if (widget->objectName() == QStringLiteral("111")) {
+      EXPECT_EQ(qobject_cast<QLabel*>(widget)->buddy()->objectName(), QStringLiteral("101"));
+    }
+  }
+  toolkit().SetAccessibleName(33, 101, u"renamed");
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == QStringLiteral("101")) {
+      EXPECT_EQ(widget->accessibleName(), QStringLiteral("renamed"));
+    }
+  }
 }
 
 TEST_F(QtToolkit, ACentredWindowSitsInTheMiddleOfThePrimaryScreen) {
