@@ -70,6 +70,38 @@ TEST(StartUp, TheWindowAlwaysComesUpOnAScreen) {
   }
 }
 
+// A second screen comes and goes between runs: the window put on it stays
+// there while it is there; the start after it is gone brings the window
+// onto the primary screen, and that place is what the next run keeps, the
+// second screen back or not.
+TEST(StartUp, AWindowFollowsItsScreensFromRunToRun) {
+  const Rect primary{0, 0, 1280, 1024};
+  const Rect second{1280, 0, 2560, 1024};
+  const struct {
+    std::vector<Rect> screens;
+    std::vector<Text> parameters;
+    WindowGeometry shown;
+  } runs[] = {
+      {{primary, second}, {u"C:\\notes\\n.txt", u"1500", u"100", u"400", u"300"}, {1500, 100, 400, 300}},
+      {{primary, second}, {}, {1500, 100, 400, 300}},
+      {{primary}, {}, {880, 100, 400, 300}},
+      {{primary, second}, {}, {880, 100, 400, 300}},
+  };
+  std::string settings;
+  int run = 0;
+  for (const auto& r : runs) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    if (!settings.empty()) h.Put(kSettingsPath, settings);
+    h.toolkit.SetWorkAreas(r.screens);
+    h.Start(r.parameters);
+    EXPECT_EQ(h.toolkit.Geometry(kMainWindow), r.shown) << "run " << run;
+    h.Close();
+    settings = h.Settings();
+    ++run;
+  }
+}
+
 // The place given on the command line is kept on a screen the same way.
 TEST(StartUp, APlaceFromTheCommandLineIsBroughtOntoTheScreenToo) {
   Harness h;
