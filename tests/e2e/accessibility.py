@@ -1,8 +1,12 @@
 """Reads Orvel's accessibility tree as a screen reader does (AT-SPI) and
 checks what it would say: the find field named by its label, the buttons by
 their text, the editor after the note, and a new match count announced.
-Usage: accessibility.py NOTE-NAME (Orvel runs, Ctrl+F pressed, "abc" typed
-into the find field and searched once, which counts 2 matches)."""
+Also, where the screen reader finds them, the find window's controls
+stand side by side without covering each other: the label ends before
+the field begins, the field before the buttons.
+Usage: accessibility.py NOTE-NAME (Orvel runs, Ctrl+F
+pressed, "abc" typed into the find field and searched once, which counts 2
+matches)."""
 import subprocess
 import sys
 import time
@@ -76,6 +80,21 @@ labelled_by = [target.name
 check("the find field is labelled by 'Find what:'", labelled_by == ["Find what:"])
 buttons = sorted(n.name for n in nodes(find) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
 check("the buttons are named by their text (%s)" % buttons, buttons == ["Cancel", "Find"])
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+label = next(n for n in nodes(find) if n.getRole() == pyatspi.ROLE_LABEL and n.name == "Find what:")
+find_button = next(n for n in nodes(find) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Find")
+lx, ly, lw, lh = extents(label)
+fx, fy, fw, fh = extents(field)
+bx, by, bw, bh = extents(find_button)
+print("  label %s, field %s, Find %s" % ((lx, ly, lw, lh), (fx, fy, fw, fh), (bx, by, bw, bh)))
+check("the label ends before the field begins", lw > 0 and lx + lw <= fx)
+check("the field ends before the Find button begins", fx + fw <= bx)
 editors = [n for window in app if window is not None and window.name.startswith("Orvel - ")
            for n in nodes(window) if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)]
 check("the editor is named after the note (%s)" % [e.name for e in editors],
