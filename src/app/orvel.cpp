@@ -52,6 +52,14 @@ void BindHandlers(ProgramState& state) {
   state.toolkit.OnSessionEnd([&state] { SaveMarkedNote(state, {.warnWhenTooLong = false}); });
 }
 
+// Where the window system cannot tell where the window stands (Wayland),
+// the place stored before stays rather than a made-up one.
+void StoreWindowPlace(ProgramState& state, const WindowGeometry& geometry) {
+  if (!state.toolkit.WindowPlacesKnown()) return;
+  WriteSettingInteger(state.settings, u"x", geometry.x);
+  WriteSettingInteger(state.settings, u"y", geometry.y);
+}
+
 }  // namespace
 
 void StartUp(ProgramState& state, CommandLine& commandLine) {
@@ -109,8 +117,7 @@ int ShutDown(ProgramState& state) {
     const WindowGeometry geometry = windowState == WindowState::Minimised
                                         ? toolkit.NormalGeometry(kMainWindow)
                                         : toolkit.Geometry(kMainWindow);
-    WriteSettingInteger(state.settings, u"x", geometry.x);
-    WriteSettingInteger(state.settings, u"y", geometry.y);
+    StoreWindowPlace(state, geometry);
     WriteSettingInteger(state.settings, u"w", geometry.innerWidth);
     WriteSettingInteger(state.settings, u"h", geometry.innerHeight);
     WriteSettingText(state.settings, u"t", state.themeName);

@@ -55,6 +55,8 @@ LoadResult LoadNote(ProgramState& state) {
   state.paintDigits = HighlightRule(path);
   if (state.noteShown) state.noteShown();
   SetNoteTitle(state, false);
+  // A screen reader calls the editor after the note in it.
+  state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
   if (CaretRule(path)) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;

@@ -381,6 +381,34 @@ WindowGeometry FakeToolkit::NormalGeometry(int window) {
   return w ? w->normal : WindowGeometry{};
 }
 
+Rect FakeToolkit::OuterRect(const WindowSpec& asked) {
+  return {asked.x, asked.y, asked.x + asked.innerWidth, asked.y + kCaptionHeight + asked.innerHeight};
+}
+
+Rect FakeToolkit::CaptionRect(const WindowSpec& asked) {
+  return {asked.x, asked.y, asked.x + asked.innerWidth, asked.y + kCaptionHeight};
+}
+
+TextSize FakeToolkit::MeasureText(int, const Text& text) {
+  return {ScaleToDpi(static_cast<int>(text.size()) * characterWidth_, screenDpi_), ScaleToDpi(13, screenDpi_)};
+}
+
+void FakeToolkit::SetLabel(int window, int control, int label) {
+  if (Control* c = Ctl(window, control); c && Ctl(window, label)) c->label = label;
+}
+
+void FakeToolkit::SetAccessibleName(int window, int control, const Text& name) {
+  if (Control* c = Ctl(window, control)) c->accessibleName = name;
+}
+
+std::vector<int> FakeToolkit::CreationOrder(int window) const {
+  std::vector<int> order;
+  for (const ControlSpec& spec : creationOrder_) {
+    if (spec.window == window) order.push_back(spec.number);
+  }
+  return order;
+}
+
 void FakeToolkit::SetInnerSize(int window, int innerWidth, int innerHeight) {
   Window* w = Win(window);
   if (!w) return;
