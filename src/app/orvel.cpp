@@ -5,6 +5,7 @@
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "notes/rescue.h"
 #include "ui/commands.h"
 #include "ui/find_window.h"
 #include "ui/keyboard.h"
@@ -36,6 +37,39 @@ void LoadFirstNote(ProgramState& state) {
   LoadNote(state);
 }
 
+// After a close or a session end that put the note's text into a rescue
+// copy, the next start shows that copy.
+void RememberRescueCopy(ProgramState& state, const Text& copy) {
+  WriteSettingText(state.settings, u"f", copy);
+}
+
+// A close request: the note is made safe first. Where nothing can be
+// written anywhere, closing would destroy the words: the warning is shown
+// and the window stays.
+bool ReadyToClose(ProgramState& state) {
+  const LeaveResult left = SecureNoteBeforeLeaving(state);
+  if (left.how == Leaving::Stuck) {
+    ShowSizeWarning(state);
+    return false;
+  }
+  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
+  return true;
+}
+
+// The session ends, or a termination signal came: no close request, and
+// nothing can be refused or asked. The note is written, or rescued; a
+// rescue copy is remembered at once, as the process may end any moment.
+void EndOfSession(ProgramState& state) {
+  const LeaveResult left = SecureNoteBeforeLeaving(state, {.warnWhenTooLong = false});
+  if (left.how != Leaving::Rescued) return;
+  RememberRescueCopy(state, left.rescueCopy);
+  // Written now and opened again: the session end may yet be called off,
+  // and the run goes on remembering.
+  const Text settingsPath = state.settings.path;
+  FlushSettings(state.settings, state.system);
+  OpenSettings(state.settings, state.system, settingsPath);
+}
+
 void BindHandlers(ProgramState& state) {
   EventModel& events = state.toolkit.Events();
   events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] { TrackChange(state); });
@@ -48,7 +82,7 @@ void BindHandlers(ProgramState& state) {
   events.Bind({kActivateEvent, kAny, kAny, kAny}, [&state] { FollowOtherWriter(state); });
   // The session ends without a close request: the note is written all the
   // same, without a box that would hold the session up.
-  state.toolkit.OnSessionEnd([&state] { SaveMarkedNote(state, {.warnWhenTooLong = false}); });
+  state.toolkit.OnSessionEnd([&state] { EndOfSession(state); });
 }
 
 }  // namespace
@@ -92,14 +126,12 @@ void RunEventLoop(ProgramState& state) {
     if (events.Wait() != kCloseEvent) continue;
     const int window = events.Current().window;
     if (window == kFindWindow) HideFind(state);
-    if (window == kMainWindow) return;
+    if (window == kMainWindow && ReadyToClose(state)) return;
   }
 }
 
 int ShutDown(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
-  // Nothing typed is lost at close: a marked note is written first.
-  SaveMarkedNote(state);
   const WindowState windowState = toolkit.State(kMainWindow);
   if (windowState != WindowState::Maximised) {
     // A minimised window stores where it stands when restored.

@@ -4,6 +4,7 @@
 #include "notes/note_file.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "notes/rescue.h"
 #include "ui/digit_highlighter.h"
 
 namespace orvel {
@@ -16,8 +17,10 @@ LoadResult Keep(ProgramState& state, LoadResult result) {
   return result;
 }
 
-// Another note replaces the one shown only once the shown one is safe.
-bool ReadyToLeave(ProgramState& state) { return SaveMarkedNote(state); }
+// Another note replaces the one shown only once the shown one is safe: on
+// disk, or in a rescue copy where it cannot be written. Where nothing can
+// be written at all, the note stays and nothing is said.
+bool ReadyToLeave(ProgramState& state) { return SecureNoteBeforeLeaving(state).how != Leaving::Stuck; }
 
 }  // namespace
 
