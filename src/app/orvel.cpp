@@ -96,7 +96,8 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
 
   const Text first = commandLine.NextParameter();
   if (!first.empty()) {
-    state.notePath = first;
+    // Full, so that the next start finds it from any folder.
+    state.notePath = state.system.FullPath(first);
   } else if (state.notePath.size() < 3) {
     state.notePath = NewNoteName(state.system, state.dataFolder);
   }

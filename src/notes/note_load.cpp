@@ -60,7 +60,7 @@ void OpenNote(ProgramState& state) {
   const Text chosen = state.toolkit.ShowOpenDialog(
       {u"Open a file", u"Orvel files", u"*.txt;*.orv;*.ini"});
   if (chosen.empty() || !ReadyToLeave(state)) return;
-  state.notePath = chosen;
+  state.notePath = state.system.FullPath(chosen);
   LoadNote(state);
 }
 
@@ -68,7 +68,7 @@ void OpenDroppedNote(ProgramState& state) {
   // Several files name no one note: nothing is loaded, nothing is said.
   const std::vector<Text> files = state.toolkit.DroppedFiles();
   if (files.size() != 1 || !ReadyToLeave(state)) return;
-  state.notePath = files.front();
+  state.notePath = state.system.FullPath(files.front());
   LoadNote(state);
 }
 

@@ -76,14 +76,14 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
       {"note and 0: geometry from the settings", stored, u"orvel.exe C:\\notes\\n.txt 0",
        u"C:\\notes\\n.txt", {11, 22, 333, 444}},
       {"note and 10: x only", stored, u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 22, 333, 444}},
-      {"all four, in number text", stored, u"orvel.exe n.txt $20 %101 12px -7", u"n.txt", {32, 5, 12, -7}},
+      {"all four, in number text", stored, u"orvel.exe n.txt $20 %101 12px -7", u"C:\\Users\\u\\n.txt", {32, 5, 12, -7}},
       {"no settings: defaults", "", u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 500, 650, 180}},
       {"quoted path with spaces", stored, u"orvel.exe \"C:\\notes\\my note.txt\" 10",
        u"C:\\notes\\my note.txt", {10, 22, 333, 444}},
       {"stored path shorter than 3 characters", std::string(kMark) + "f = ab\r\n", u"orvel.exe",
        u"C:\\Tools\\Orvel_data\\note_20180307_140509.orv", {685, 500, 650, 180}},
       {"stored 0 is used as it is", std::string(kMark) + "x = 0\r\ny = -3\r\n", u"orvel.exe n.txt",
-       u"n.txt", {0, -3, 650, 180}},
+       u"C:\\Users\\u\\n.txt", {0, -3, 650, 180}},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -92,6 +92,42 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
     h.Start(TokenizeCommandLine(c.commandLine));
     EXPECT_EQ(h.state.notePath, c.notePath) << c.name;
     EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.geometry) << c.name;
+  }
+}
+
+// A note named by a relative path is remembered by its full path, so that
+// a start from another folder finds it again.
+TEST(StartUp, ANoteNamedByARelativePathIsFoundAgainFromAnotherFolder) {
+  const struct {
+    const char* name;
+    const char16_t* currentFolder;
+    const char16_t* parameter;
+    const char16_t* note;
+  } cases[] = {
+      {"a name", u"C:\\notes", u"todo.txt", u"C:\\notes\\todo.txt"},
+      {"dot", u"C:\\notes", u".\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"dot dot", u"C:\\notes\\sub", u"..\\sub\\..\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"the current drive, without a folder", u"C:\\notes", u"C:todo.txt", u"C:\\notes\\todo.txt"},
+      {"another drive, from its own current folder", u"C:\\Users\\u", u"D:todo.txt", u"D:\\lists\\todo.txt"},
+      {"from the current drive's root", u"C:\\Users\\u", u"\\notes\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"a name like a toolkit's option", u"C:\\notes", u"-style", u"C:\\notes\\-style"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(u"C:\\notes\\sub");
+    h.system.AddFolder(u"D:\\lists");
+    h.system.SetDriveFolder(u'D', u"D:\\lists");
+    h.system.SetCurrentFolder(c.currentFolder);
+    h.Put(c.note, "words");
+    h.Start({c.parameter});
+    EXPECT_EQ(h.state.notePath, c.note) << c.name;
+    EXPECT_EQ(h.EditorText(), u"words") << c.name;
+    h.Close();
+    EXPECT_NE(h.Settings().find("f = " + TextToUtf8(c.note) + "\r\n"), std::string::npos) << c.name;
+    h.system.SetCurrentFolder(u"C:\\Windows");
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, c.note) << c.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"words") << c.name;
   }
 }
 
