@@ -32,15 +32,30 @@ std::int32_t GeometryValue(ProgramState& state, CommandLine& commandLine, const 
 void LoadFirstNote(ProgramState& state) {
   if (LoadNote(state) == LoadResult::Loaded) return;
   // The note named cannot be shown whole: start on a new one, so that what
-  // is typed never lands over that file.
+  // is typed never lands over that file. The note remembered stays
+  // remembered (its drive may be back next time) until the user writes in
+  // the new one.
+  const Text remembered = ReadSettingText(state.settings, u"f", u"");
   state.notePath = NewNoteName(state.system, state.dataFolder);
-  LoadNote(state);
+  if (LoadNote(state) == LoadResult::Loaded && !remembered.empty()) {
+    WriteSettingText(state.settings, u"f", remembered);
+    state.rememberOnChange = state.notePath;
+  }
+}
+
+// The first change of that new note makes it the one remembered; a note
+// loaded meanwhile was remembered by its load.
+void RememberChangedNote(ProgramState& state) {
+  if (state.rememberOnChange.empty()) return;
+  if (state.rememberOnChange == state.shownPath) WriteSettingText(state.settings, u"f", state.shownPath);
+  state.rememberOnChange.clear();
 }
 
 // After a close or a session end that put the note's text into a rescue
 // copy, the next start shows that copy.
 void RememberRescueCopy(ProgramState& state, const Text& copy) {
   WriteSettingText(state.settings, u"f", copy);
+  state.rememberOnChange.clear();
 }
 
 // A close request: the note is made safe first. Where nothing can be
@@ -72,7 +87,10 @@ void EndOfSession(ProgramState& state) {
 
 void BindHandlers(ProgramState& state) {
   EventModel& events = state.toolkit.Events();
-  events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] { TrackChange(state); });
+  events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] {
+    TrackChange(state);
+    RememberChangedNote(state);
+  });
   events.Bind({kControlEvent, kFindWindow, kFindButton, kButtonClicked}, [&state] { FindNext(state); });
   events.Bind({kControlEvent, kFindWindow, kCancelButton, kButtonClicked}, [&state] { HideFind(state); });
   events.Bind({kDropEvent, kAny, kAny, kAny}, [&state] { OpenDroppedNote(state); });

@@ -49,6 +49,10 @@ struct ProgramState {
   Text notePath;   // the note named for loading and saving
   Text shownPath;  // the note whose whole text the editor holds; empty before the first load
   NoteVersion version;  // of the note shown
+  // A new note that start-up showed because the remembered one could not
+  // be opened: it becomes the remembered note ("f") only once the user
+  // changes it, so that the other one comes back with its drive.
+  Text rememberOnChange;
   Text themeName;
   Colour digitColour = 0;
 

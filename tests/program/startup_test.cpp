@@ -131,6 +131,47 @@ TEST(StartUp, ANoteNamedByARelativePathIsFoundAgainFromAnotherFolder) {
   }
 }
 
+// The remembered note's drive is not there: a new note is shown, but the
+// remembered one stays remembered until the user writes in the new one,
+// and comes back with its drive.
+TEST(StartUp, ARememberedNoteThatCannotBeOpenedIsKeptUntilTheNewNoteIsChanged) {
+  const Text remembered = u"E:\\notes\\plan.txt";
+  const struct {
+    const char* name;
+    std::vector<Text> parameters;
+    void (*act)(Harness&);
+    Text stored;  // "f" after the close
+  } cases[] = {
+      {"nothing typed", {}, [](Harness&) {}, remembered},
+      {"typed into", {}, [](Harness& h) { h.toolkit.Type(u"x"); }, kFirstNote},
+      {"a tick inserted", {}, [](Harness& h) { h.toolkit.PressKey(kCtrlKey | 'K'); }, kFirstNote},
+      {"another note opened",
+       {},
+       [](Harness& h) { h.toolkit.DropFiles({u"C:\\notes\\other.txt"}); },
+       u"C:\\notes\\other.txt"},
+      {"a note named on the command line that cannot be opened either", {u"F:\\x.txt"}, [](Harness&) {}, remembered},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    h.Put(kSettingsPath, std::string(kMark) + "f = " + TextToUtf8(remembered) + "\r\n");
+    h.Put(u"C:\\notes\\other.txt", "other");
+    h.Start(c.parameters);
+    EXPECT_EQ(h.state.shownPath, kFirstNote) << c.name;
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << c.name;
+    c.act(h);
+    h.Close();
+    EXPECT_NE(h.Settings().find("f = " + TextToUtf8(c.stored) + "\r\n"), std::string::npos) << c.name;
+    if (c.stored != remembered) continue;
+    // The drive is back.
+    h.system.AddFolder(u"E:\\notes");
+    h.Put(remembered, "the plan");
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, remembered) << c.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"the plan") << c.name;
+  }
+}
+
 TEST(StartUp, EveryStartCountsItselfEvenWhenNothingElseChanges) {
   Harness h;
   h.system.AddFolder(kDataFolder);
