@@ -224,8 +224,10 @@ class NoFlushSystem final : public System {
   }
   bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }
   bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
+  Text FullPath(const Text& path) override { return inner_.FullPath(path); }
   Text ProgramPath() override { return inner_.ProgramPath(); }
   std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
+  std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
   char16_t PathSeparator() const override { return inner_.PathSeparator(); }
   bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
   bool StartProgram(const Text& program, const Text& parameters) override {

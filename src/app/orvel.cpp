@@ -5,6 +5,7 @@
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "notes/rescue.h"
 #include "ui/commands.h"
 #include "ui/digit_highlighter.h"
 #include "ui/find_window.h"
@@ -32,14 +33,65 @@ std::int32_t GeometryValue(ProgramState& state, CommandLine& commandLine, const 
 void LoadFirstNote(ProgramState& state) {
   if (LoadNote(state) == LoadResult::Loaded) return;
   // The note named cannot be shown whole: start on a new one, so that what
-  // is typed never lands over that file.
+  // is typed never lands over that file. The note remembered stays
+  // remembered (its drive may be back next time) until the user writes in
+  // the new one.
+  const Text remembered = ReadSettingText(state.settings, u"f", u"");
   state.notePath = NewNoteName(state.system, state.dataFolder);
-  LoadNote(state);
+  if (LoadNote(state) == LoadResult::Loaded && !remembered.empty()) {
+    WriteSettingText(state.settings, u"f", remembered);
+    state.rememberOnChange = state.notePath;
+  }
+}
+
+// The first change of that new note makes it the one remembered; a note
+// loaded meanwhile was remembered by its load.
+void RememberChangedNote(ProgramState& state) {
+  if (state.rememberOnChange.empty()) return;
+  if (state.rememberOnChange == state.shownPath) WriteSettingText(state.settings, u"f", state.shownPath);
+  state.rememberOnChange.clear();
+}
+
+// After a close or a session end that put the note's text into a rescue
+// copy, the next start shows that copy.
+void RememberRescueCopy(ProgramState& state, const Text& copy) {
+  WriteSettingText(state.settings, u"f", copy);
+  state.rememberOnChange.clear();
+}
+
+// A close request: the note is made safe first. Where nothing can be
+// written anywhere, closing would destroy the words: the warning is shown
+// and the window stays.
+bool ReadyToClose(ProgramState& state) {
+  const LeaveResult left = SecureNoteBeforeLeaving(state);
+  if (left.how == Leaving::Stuck) {
+    ShowSizeWarning(state);
+    return false;
+  }
+  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
+  return true;
+}
+
+// The session ends, or a termination signal came: no close request, and
+// nothing can be refused or asked. The note is written, or rescued; a
+// rescue copy is remembered at once, as the process may end any moment.
+void EndOfSession(ProgramState& state) {
+  const LeaveResult left = SecureNoteBeforeLeaving(state, {.warnWhenTooLong = false});
+  if (left.how != Leaving::Rescued) return;
+  RememberRescueCopy(state, left.rescueCopy);
+  // Written now and opened again: the session end may yet be called off,
+  // and the run goes on remembering.
+  const Text settingsPath = state.settings.path;
+  FlushSettings(state.settings, state.system);
+  OpenSettings(state.settings, state.system, settingsPath);
 }
 
 void BindHandlers(ProgramState& state) {
   EventModel& events = state.toolkit.Events();
-  events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] { TrackChange(state); });
+  events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] {
+    TrackChange(state);
+    RememberChangedNote(state);
+  });
   events.Bind({kControlEvent, kFindWindow, kFindButton, kButtonClicked}, [&state] { FindNext(state); });
   events.Bind({kControlEvent, kFindWindow, kCancelButton, kButtonClicked}, [&state] { HideFind(state); });
   events.Bind({kDropEvent, kAny, kAny, kAny}, [&state] { OpenDroppedNote(state); });
@@ -49,7 +101,7 @@ void BindHandlers(ProgramState& state) {
   events.Bind({kActivateEvent, kAny, kAny, kAny}, [&state] { FollowOtherWriter(state); });
   // The session ends without a close request: the note is written all the
   // same, without a box that would hold the session up.
-  state.toolkit.OnSessionEnd([&state] { SaveMarkedNote(state, {.warnWhenTooLong = false}); });
+  state.toolkit.OnSessionEnd([&state] { EndOfSession(state); });
 }
 
 // Where the window system cannot tell where the window stands (Wayland),
@@ -71,7 +123,8 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
 
   const Text first = commandLine.NextParameter();
   if (!first.empty()) {
-    state.notePath = first;
+    // Full, so that the next start finds it from any folder.
+    state.notePath = state.system.FullPath(first);
   } else if (state.notePath.size() < 3) {
     state.notePath = NewNoteName(state.system, state.dataFolder);
   }
@@ -103,14 +156,12 @@ void RunEventLoop(ProgramState& state) {
     if (events.Wait() != kCloseEvent) continue;
     const int window = events.Current().window;
     if (window == kFindWindow) HideFind(state);
-    if (window == kMainWindow) return;
+    if (window == kMainWindow && ReadyToClose(state)) return;
   }
 }
 
 int ShutDown(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
-  // Nothing typed is lost at close: a marked note is written first.
-  SaveMarkedNote(state);
   const WindowState windowState = toolkit.State(kMainWindow);
   if (windowState != WindowState::Maximised) {
     // A minimised window stores where it stands when restored.

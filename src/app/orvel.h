@@ -10,12 +10,13 @@ namespace orvel {
 // the help box last when the data folder could not be made.
 void StartUp(ProgramState& state, CommandLine& commandLine);
 
-// Waits for events until the main window is asked to close; closing the
-// find window only hides it.
+// Waits for events until the main window is asked to close and its note
+// is safe (written, or in a rescue copy); closing the find window only
+// hides it.
 void RunEventLoop(ProgramState& state);
 
-// Saves a marked note, stores geometry and theme unless maximised, closes
-// the main window and writes the settings. Returns the exit code.
+// Stores geometry and theme unless maximised, closes the main window and
+// writes the settings. Returns the exit code.
 int ShutDown(ProgramState& state);
 
 // The whole run; what a backend's main calls.

@@ -61,6 +61,10 @@ struct ProgramState {
   Text shownPath;  // the note whose whole text the editor holds; empty before the first load
   NoteVersion version;  // of the note shown
   NoteImage image;      // of the note shown
+  // A new note that start-up showed because the remembered one could not
+  // be opened: it becomes the remembered note ("f") only once the user
+  // changes it, so that the other one comes back with its drive.
+  Text rememberOnChange;
   Text themeName;
   Colour digitColour = 0;
 

@@ -154,6 +154,18 @@ Text ResolveDataFolder(System& system) {
   return dataFolder;
 }
 
+Text DatedCopyName(TextView folder, TextView fileName, TextView words, const LocalDateTime& time, int attempt) {
+  const std::size_t dot = fileName.rfind(u'.');
+  const bool hasExtension = dot != TextView::npos && dot > 0;
+  const TextView stem = hasExtension ? fileName.substr(0, dot) : fileName;
+  const TextView extension = hasExtension ? fileName.substr(dot) : TextView();
+  Text copy = Text(folder) + Text(stem) + u" (" + Text(words) + u" " + DecimalText(time.year) + u"-" +
+              TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u"-" +
+              TwoDigits(time.minute) + u"-" + TwoDigits(time.second) + u")";
+  if (attempt > 1) copy += u" (" + DecimalText(attempt) + u")";
+  return copy + Text(extension);
+}
+
 Text NewNoteName(System& system, const Text& dataFolder) {
   return dataFolder + u"note_" + FillDatePattern(u"%yyyy%mm%dd_%hh%ii%ss", CurrentDateValue(system)) +
          u".orv";

@@ -4,6 +4,7 @@
 #include "notes/note_file.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "notes/rescue.h"
 
 namespace orvel {
 
@@ -15,8 +16,10 @@ LoadResult Keep(ProgramState& state, LoadResult result) {
   return result;
 }
 
-// Another note replaces the one shown only once the shown one is safe.
-bool ReadyToLeave(ProgramState& state) { return SaveMarkedNote(state); }
+// Another note replaces the one shown only once the shown one is safe: on
+// disk, or in a rescue copy where it cannot be written. Where nothing can
+// be written at all, the note stays and nothing is said.
+bool ReadyToLeave(ProgramState& state) { return SecureNoteBeforeLeaving(state).how != Leaving::Stuck; }
 
 }  // namespace
 
@@ -66,7 +69,7 @@ void OpenNote(ProgramState& state) {
   const Text chosen = state.toolkit.ShowOpenDialog(
       {u"Open a file", u"Orvel files", u"*.txt;*.orv;*.ini"});
   if (chosen.empty() || !ReadyToLeave(state)) return;
-  state.notePath = chosen;
+  state.notePath = state.system.FullPath(chosen);
   LoadNote(state);
 }
 
@@ -74,7 +77,7 @@ void OpenDroppedNote(ProgramState& state) {
   // Several files name no one note: nothing is loaded, nothing is said.
   const std::vector<Text> files = state.toolkit.DroppedFiles();
   if (files.size() != 1 || !ReadyToLeave(state)) return;
-  state.notePath = files.front();
+  state.notePath = state.system.FullPath(files.front());
   LoadNote(state);
 }
 

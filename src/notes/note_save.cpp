@@ -60,17 +60,20 @@ void ShowSizeWarning(ProgramState& state) {
   state.warningOpen = false;
 }
 
+std::string NoteBytesFor(const ProgramState& state, const Text& text) {
+  // The image always matches (it was checked when it was taken); were it
+  // ever not to, the words still go to disk, in the plain form.
+  std::optional<std::string> edited = EncodeEditedNote(state.image.bytes, state.image.shown, text);
+  return edited ? std::move(*edited) : EncodeNoteFile(text);
+}
+
 bool SaveMarkedNote(ProgramState& state, SaveOptions options) {
   if (!state.marked) return true;
   if (options.warnWhenTooLong && TextLength(state) > TextLimit(SaveTarget(state))) {
     ShowSizeWarning(state);  // and then the whole text is saved all the same
   }
   Text text = state.toolkit.ControlText(kMainWindow, kEditor);
-  // Only what the user changed is written afresh. The image always matches
-  // (it was checked when it was taken); were it ever not to, the words
-  // still go to disk, in the plain form.
-  std::optional<std::string> edited = EncodeEditedNote(state.image.bytes, state.image.shown, text);
-  std::string bytes = edited ? std::move(*edited) : EncodeNoteFile(text);
+  std::string bytes = NoteBytesFor(state, text);
   FileStamp written;
   // A version someone else wrote meanwhile is kept beside the note first.
   if (!KeepOtherVersion(state, SaveTarget(state)) || !ReplaceFileSafely(state.system, SaveTarget(state), bytes, &written)) {

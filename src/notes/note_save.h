@@ -23,6 +23,10 @@ void TrackChange(ProgramState& state);
 // one that someone else wrote.
 void AutoSave(ProgramState& state);
 
+// The bytes a save of this text writes: the note's own bytes wherever the
+// text is unchanged, the rest written afresh.
+std::string NoteBytesFor(const ProgramState& state, const Text& text);
+
 struct SaveOptions {
   bool warnWhenTooLong = true;  // show the size warning first, as the tick does
 };

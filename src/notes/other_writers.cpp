@@ -1,7 +1,5 @@
 #include "notes/other_writers.h"
 
-#include <cstdio>
-
 #include "notes/locations.h"
 #include "notes/note_file.h"
 #include "notes/note_save.h"
@@ -15,12 +13,6 @@ constexpr FileMode kReadAlongside{FileAccess::Read, kShareRead | kShareWrite, Fi
 
 bool SameAsRemembered(const NoteVersion& version, std::string_view bytes) {
   return static_cast<std::int64_t>(bytes.size()) == version.stamp.size && NoteHash(bytes) == version.hash;
-}
-
-Text TwoDigits(int value) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%02d", value);
-  return Utf8ToText(digits);
 }
 
 // Copies the open file from its start into a new file at `target`, and
@@ -52,18 +44,7 @@ void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string by
 }
 
 Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
-  const Text folder = PathFolder(path);
-  const Text name = PathFileName(path);
-  // A leading dot starts a hidden name, not an extension.
-  const std::size_t dot = name.rfind(u'.');
-  const bool hasExtension = dot != Text::npos && dot > 0;
-  const Text stem = hasExtension ? name.substr(0, dot) : name;
-  const Text extension = hasExtension ? name.substr(dot) : Text();
-  Text kept = folder + stem + u" (changed elsewhere " + Utf8ToText(std::to_string(time.year)) + u"-" +
-              TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u"-" +
-              TwoDigits(time.minute) + u"-" + TwoDigits(time.second) + u")";
-  if (attempt > 1) kept += u" (" + Utf8ToText(std::to_string(attempt)) + u")";
-  return kept + extension;
+  return DatedCopyName(PathFolder(path), PathFileName(path), u"changed elsewhere", time, attempt);
 }
 
 void FollowOtherWriter(ProgramState& state) {

@@ -138,12 +138,23 @@ class System {
   // Creates one folder (its parent must exist). False when it failed.
   virtual bool CreateFolder(const Text& path) = 0;
 
+  // The path as a full one: a relative path counts from the process's
+  // current folder (on Windows "D:notes" from drive D's own current
+  // folder, "\\notes" from the current drive's root), and "." and ".."
+  // are taken out, so that the same file is named from any folder. Empty
+  // text stays empty.
+  virtual Text FullPath(const Text& path) = 0;
+
   // The full path of the running program file.
   virtual Text ProgramPath() = 0;
 
   // The user's documents folder, as the platform names it (with or without
   // a trailing separator), or nothing when the platform cannot say.
   virtual std::optional<Text> DocumentsFolder() = 0;
+
+  // The system's folder for temporary files (with or without a trailing
+  // separator), or nothing when the platform cannot say.
+  virtual std::optional<Text> TemporaryFolder() = 0;
 
   // The separator that this platform puts between folder names.
   virtual char16_t PathSeparator() const = 0;

@@ -44,6 +44,8 @@ class Backend {
   virtual bool MakeLink(const Text& path, const Text& target) = 0;
   // A named pipe, or false where this system has none.
   virtual bool MakePipe(const Text& path) = 0;
+  // Makes the folder the process's current one (until the test ends).
+  virtual void EnterFolder(const Text& path) = 0;
 };
 
 class FakeBackend final : public Backend {
@@ -60,6 +62,7 @@ class FakeBackend final : public Backend {
     system_.AddSpecial(path);
     return true;
   }
+  void EnterFolder(const Text& path) override { system_.SetCurrentFolder(path); }
 
  private:
   FakeSystem system_;
@@ -77,6 +80,7 @@ class PlatformBackend final : public Backend {
   ~PlatformBackend() override {
     for (const Text& path : protected_) WriteProtect(path, false);
     std::error_code ignored;
+    if (!entered_.empty()) std::filesystem::current_path(entered_, ignored);
     std::filesystem::remove_all(folder_, ignored);
   }
   System& system() override { return *system_; }
@@ -108,10 +112,15 @@ class PlatformBackend final : public Backend {
     return mkfifo(TextToUtf8(path).c_str(), 0644) == 0;
 #endif
   }
+  void EnterFolder(const Text& path) override {
+    if (entered_.empty()) entered_ = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(path));
+  }
 
  private:
   std::unique_ptr<System> system_;
   std::filesystem::path folder_;
+  std::filesystem::path entered_;  // the current folder before the test entered one
   std::vector<Text> protected_;
 };
 
@@ -393,6 +402,31 @@ TEST_P(SystemContract, SettingsInAWriteProtectedFileAreReadAndNeverWritten) {
   EXPECT_EQ(Get(path), "x = 3\r\n");
 }
 
+// A relative path names one file from any folder: made full from the
+// current folder, "." and ".." taken out.
+TEST_P(SystemContract, FullPathCountsFromTheCurrentFolder) {
+  const Text root = backend_->root();
+  const Text sub = Path(u"sub");
+  ASSERT_TRUE(system().CreateFolder(sub));
+  backend_->EnterFolder(sub);
+  const Text s(1, kSeparator);
+  const Text cases[][2] = {
+      {u"n.txt", sub + s + u"n.txt"},
+      {u"." + s + u"n.txt", sub + s + u"n.txt"},
+      {u".." + s + u"n.txt", root + s + u"n.txt"},
+      {u".." + s + u".." + s + PathFileName(root) + s + u"sub" + s + u".." + s + u"n.txt", root + s + u"n.txt"},
+      {sub + s + u"." + s + u"n.txt", sub + s + u"n.txt"},
+      {root + s + u"n.txt", root + s + u"n.txt"},
+      {u"-platform", sub + s + u"-platform"},
+#ifdef _WIN32
+      // Drive-relative: the current folder counts on its own drive.
+      {root.substr(0, 2) + u"n.txt", sub + s + u"n.txt"},
+#endif
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(system().FullPath(c[0]), c[1]) << TextToUtf8(c[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySystem, SystemContract, ::testing::Values("fake", "platform"),
                          [](const auto& param) { return std::string(param.param); });
 
@@ -408,6 +442,12 @@ TEST(PlatformSystem, KnowsItsProgramFoldersAndClocks) {
   if (!documents.empty()) {
     EXPECT_TRUE(documents.back() == u'\\' || documents.back() == u'/') << TextToUtf8(documents);
   }
+
+  // Where a rescue copy may go when nothing else takes it.
+  const std::optional<Text> temporary = system->TemporaryFolder();
+  ASSERT_TRUE(temporary);
+  EXPECT_EQ(system->Inspect(*temporary).kind, PathKind::Folder) << TextToUtf8(*temporary);
+  EXPECT_TRUE(system->MayWriteIn(*temporary)) << TextToUtf8(*temporary);
 
   const std::int64_t before = system->MonotonicMilliseconds();
   const std::int64_t after = system->MonotonicMilliseconds();
@@ -535,6 +575,25 @@ TEST(PlatformSystem, ReplaceAtomicallyKeepsOwnerGroupAndPermissions) {
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  std::filesystem::remove_all(folder);
+}
+
+// ".." after a link to a folder goes up from the link's target, as the
+// system goes; a path without ".." keeps its links.
+TEST(PlatformSystem, FullPathGoesUpFromALinksTarget) {
+  auto system = MakePlatformSystem();
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::filesystem::path folder =
+      std::filesystem::canonical(std::filesystem::temp_directory_path()) / "orvel-full-path";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "real" / "deep");
+  std::filesystem::create_directory_symlink(folder / "real" / "deep", folder / "link");
+  std::filesystem::current_path(folder);
+  const Text base = Utf8ToText(folder.string());
+  EXPECT_EQ(system->FullPath(u"link/../n.txt"), base + u"/real/n.txt");
+  EXPECT_EQ(system->FullPath(u"link/n.txt"), base + u"/link/n.txt");
+  EXPECT_EQ(system->FullPath(u"gone/../n.txt"), base + u"/n.txt");  // no such folder: by the names
+  std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder);
 }
 

@@ -43,4 +43,15 @@ struct Harness {
   ProgramState state{toolkit, system};
 };
 
+// A later start of the program on the same machine, without parameters.
+struct NextRun {
+  explicit NextRun(FakeSystem& machine) : system(machine) {
+    CommandLine line;
+    StartUp(state, line);
+  }
+  FakeSystem& system;
+  FakeToolkit toolkit{system};
+  ProgramState state{toolkit, system};
+};
+
 }  // namespace orvel

@@ -225,6 +225,19 @@ TEST_F(LoadingTest, TicksDuringTheOpenDialogSaveTheNoteShown) {
   OpenNote(h.state);
 }
 
+// The open dialog and a drop give full paths as a rule; one that is not
+// is made full before it names the note.
+TEST_F(LoadingTest, PathsFromTheDialogAndADropAreMadeFull) {
+  h.system.SetCurrentFolder(u"C:\\notes\\sub");
+  h.Put(u"C:\\notes\\a.txt", "a");
+  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return Text(u"..\\a.txt"); });
+  OpenNote(h.state);
+  EXPECT_EQ(h.state.shownPath, u"C:\\notes\\a.txt");
+  h.toolkit.DropFiles({u"C:\\notes\\.\\x\\..\\shown.txt"});
+  EXPECT_EQ(h.state.shownPath, kShown);
+  EXPECT_EQ(ReadSettingText(h.state.settings, u"f", u""), kShown);
+}
+
 TEST_F(LoadingTest, DroppingSeveralFilesOrAFolderLoadsNothing) {
   h.Put(u"C:\\notes\\a.txt", "a");
   h.Put(u"C:\\notes\\b.txt", "b");

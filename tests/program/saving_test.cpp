@@ -133,8 +133,12 @@ TEST_F(SavingTest, AFailedSaveKeepsTheNoteMarkedAndTriesAgain) {
   EXPECT_EQ(h.Title(), u"Orvel - note.txt [126 ch] ");
 }
 
-TEST_F(SavingTest, ANoteThatCannotBeSavedIsNotLeftForAnother) {
+// Nor can its words go to a rescue copy: the data folder and the temporary
+// folder take nothing, and the machine has no documents folder.
+TEST_F(SavingTest, ANoteThatCannotBeSavedAnywhereIsNotLeftForAnother) {
   h.system.SetReadOnly(kNote, true);
+  h.system.SetReadOnly(kDataFolder, true);
+  h.system.SetReadOnly(u"C:\\Users\\u\\AppData\\Local\\Temp", true);
   h.toolkit.Type(u"b");
   NewNote(h.state);
   EXPECT_EQ(h.state.notePath, kNote);

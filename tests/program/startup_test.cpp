@@ -174,14 +174,14 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
       {"note and 0: geometry from the settings", stored, u"orvel.exe C:\\notes\\n.txt 0",
        u"C:\\notes\\n.txt", {11, 22, 333, 444}},
       {"note and 10: x only", stored, u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 22, 333, 444}},
-      {"all four, in number text", stored, u"orvel.exe n.txt $20 %101 12px -7", u"n.txt", {32, 5, 12, -7}},
+      {"all four, in number text", stored, u"orvel.exe n.txt $20 %101 12px -7", u"C:\\Users\\u\\n.txt", {32, 5, 12, -7}},
       {"no settings: defaults", "", u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 500, 650, 180}},
       {"quoted path with spaces", stored, u"orvel.exe \"C:\\notes\\my note.txt\" 10",
        u"C:\\notes\\my note.txt", {10, 22, 333, 444}},
       {"stored path shorter than 3 characters", std::string(kMark) + "f = ab\r\n", u"orvel.exe",
        u"C:\\Tools\\Orvel_data\\note_20180307_140509.orv", {685, 500, 650, 180}},
       {"stored 0 is used as it is", std::string(kMark) + "x = 0\r\ny = -3\r\n", u"orvel.exe n.txt",
-       u"n.txt", {0, -3, 650, 180}},
+       u"C:\\Users\\u\\n.txt", {0, -3, 650, 180}},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -190,6 +190,83 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
     h.Start(TokenizeCommandLine(c.commandLine));
     EXPECT_EQ(h.state.notePath, c.notePath) << c.name;
     EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.geometry) << c.name;
+  }
+}
+
+// A note named by a relative path is remembered by its full path, so that
+// a start from another folder finds it again.
+TEST(StartUp, ANoteNamedByARelativePathIsFoundAgainFromAnotherFolder) {
+  const struct {
+    const char* name;
+    const char16_t* currentFolder;
+    const char16_t* parameter;
+    const char16_t* note;
+  } cases[] = {
+      {"a name", u"C:\\notes", u"todo.txt", u"C:\\notes\\todo.txt"},
+      {"dot", u"C:\\notes", u".\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"dot dot", u"C:\\notes\\sub", u"..\\sub\\..\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"the current drive, without a folder", u"C:\\notes", u"C:todo.txt", u"C:\\notes\\todo.txt"},
+      {"another drive, from its own current folder", u"C:\\Users\\u", u"D:todo.txt", u"D:\\lists\\todo.txt"},
+      {"from the current drive's root", u"C:\\Users\\u", u"\\notes\\todo.txt", u"C:\\notes\\todo.txt"},
+      {"a name like a toolkit's option", u"C:\\notes", u"-style", u"C:\\notes\\-style"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(u"C:\\notes\\sub");
+    h.system.AddFolder(u"D:\\lists");
+    h.system.SetDriveFolder(u'D', u"D:\\lists");
+    h.system.SetCurrentFolder(c.currentFolder);
+    h.Put(c.note, "words");
+    h.Start({c.parameter});
+    EXPECT_EQ(h.state.notePath, c.note) << c.name;
+    EXPECT_EQ(h.EditorText(), u"words") << c.name;
+    h.Close();
+    EXPECT_NE(h.Settings().find("f = " + TextToUtf8(c.note) + "\r\n"), std::string::npos) << c.name;
+    h.system.SetCurrentFolder(u"C:\\Windows");
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, c.note) << c.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"words") << c.name;
+  }
+}
+
+// The remembered note's drive is not there: a new note is shown, but the
+// remembered one stays remembered until the user writes in the new one,
+// and comes back with its drive.
+TEST(StartUp, ARememberedNoteThatCannotBeOpenedIsKeptUntilTheNewNoteIsChanged) {
+  const Text remembered = u"E:\\notes\\plan.txt";
+  const struct {
+    const char* name;
+    std::vector<Text> parameters;
+    void (*act)(Harness&);
+    Text stored;  // "f" after the close
+  } cases[] = {
+      {"nothing typed", {}, [](Harness&) {}, remembered},
+      {"typed into", {}, [](Harness& h) { h.toolkit.Type(u"x"); }, kFirstNote},
+      {"a tick inserted", {}, [](Harness& h) { h.toolkit.PressKey(kCtrlKey | 'K'); }, kFirstNote},
+      {"another note opened",
+       {},
+       [](Harness& h) { h.toolkit.DropFiles({u"C:\\notes\\other.txt"}); },
+       u"C:\\notes\\other.txt"},
+      {"a note named on the command line that cannot be opened either", {u"F:\\x.txt"}, [](Harness&) {}, remembered},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    h.Put(kSettingsPath, std::string(kMark) + "f = " + TextToUtf8(remembered) + "\r\n");
+    h.Put(u"C:\\notes\\other.txt", "other");
+    h.Start(c.parameters);
+    EXPECT_EQ(h.state.shownPath, kFirstNote) << c.name;
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << c.name;
+    c.act(h);
+    h.Close();
+    EXPECT_NE(h.Settings().find("f = " + TextToUtf8(c.stored) + "\r\n"), std::string::npos) << c.name;
+    if (c.stored != remembered) continue;
+    // The drive is back.
+    h.system.AddFolder(u"E:\\notes");
+    h.Put(remembered, "the plan");
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, remembered) << c.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"the plan") << c.name;
   }
 }
 

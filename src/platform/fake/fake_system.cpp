@@ -1,5 +1,7 @@
 #include "platform/fake/fake_system.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -168,10 +170,49 @@ Text FakeSystem::ResolveLinks(const Text& path) {
   return Utf8ToText(resolved);
 }
 
-std::size_t FakeSystem::UsedBytes() const {
+namespace {
+
+bool IsUnder(const std::string& key, const std::string& folder) {
+  return key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == '/' || key[folder.size()] == '/');
+}
+
+}  // namespace
+
+// The mount folder of the disk that holds the key; empty for the main disk.
+std::string FakeSystem::DiskOf(const std::string& key) const {
+  std::string disk;
+  for (const auto& [folder, capacity] : disks_) {
+    if (IsUnder(key, folder) && folder.size() > disk.size()) disk = folder;
+  }
+  return disk;
+}
+
+std::size_t FakeSystem::UsedBytes(const std::string& disk) const {
   std::size_t used = 0;
-  for (const auto& [key, node] : files_) used += node->bytes.size();
+  for (const auto& [key, node] : files_) {
+    if (DiskOf(key) == disk) used += node->bytes.size();
+  }
   return used;
+}
+
+void FakeSystem::SetDiskCapacity(const Text& folder, std::size_t bytes) { disks_[Key(folder)] = bytes; }
+
+void FakeSystem::RemoveFolder(const Text& path) {
+  const std::string folder = Key(path);
+  std::erase_if(files_, [&](const auto& entry) { return IsUnder(entry.first, folder); });
+  std::erase_if(links_, [&](const auto& entry) { return IsUnder(entry.first, folder); });
+  std::erase_if(folders_, [&](const std::string& key) { return key == folder || IsUnder(key, folder); });
+  std::erase_if(readOnlyFolders_, [&](const std::string& key) { return key == folder || IsUnder(key, folder); });
+}
+
+Text FakeSystem::FullPath(const Text& path) {
+  PathBase base{separator_ == u'\\' ? PathStyle::Windows : PathStyle::Posix, currentFolder_, {}};
+  base.driveFolder = [this](char16_t drive) {
+    const auto found = driveFolders_.find(drive);
+    return found == driveFolders_.end() ? Text() : found->second;
+  };
+  return LexicalFullPath(path, base);
 }
 
 void FakeSystem::SetReadOnly(const Text& path, bool readOnly) {
@@ -230,7 +271,11 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
     }
   }
   if (write) ++found->second->writeOpens;
-  FakeFile::Disk disk{&writeClock_, [this](std::size_t more) { return UsedBytes() + more <= capacity_; }};
+  FakeFile::Disk disk{&writeClock_, [this, disk = DiskOf(key)](std::size_t more) {
+                        const auto mounted = disks_.find(disk);
+                        const std::size_t capacity = mounted == disks_.end() ? capacity_ : mounted->second;
+                        return UsedBytes(disk) + more <= capacity;
+                      }};
   return std::make_unique<FakeFile>(found->second, mode, std::move(disk));
 }
 

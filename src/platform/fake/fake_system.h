@@ -37,6 +37,13 @@ class FakeSystem final : public System {
   void SetClaimedSize(const Text& path, std::int64_t size);
   // Writes fail once all files together would hold more than this.
   void SetDiskCapacity(std::size_t bytes) { capacity_ = bytes; }
+  // A disk of its own mounted at the folder: writes to files under it fail
+  // once they would hold more than this together (a USB stick that is
+  // full, while the other disks have room).
+  void SetDiskCapacity(const Text& folder, std::size_t bytes);
+  // Another program removes the folder and everything in it (a stick
+  // pulled, a share gone, a sync client's rename).
+  void RemoveFolder(const Text& path);
   // A file that may not be written, or a folder in which nothing may be made.
   void SetReadOnly(const Text& path, bool readOnly);
   // The bytes of a file, or nothing when there is no such file.
@@ -46,6 +53,10 @@ class FakeSystem final : public System {
 
   void SetProgramPath(Text path) { programPath_ = std::move(path); }
   void SetDocumentsFolder(std::optional<Text> path) { documents_ = std::move(path); }
+  void SetTemporaryFolder(std::optional<Text> path) { temporary_ = std::move(path); }
+  // The process's current folder, and (Windows) a drive's own one.
+  void SetCurrentFolder(Text path) { currentFolder_ = std::move(path); }
+  void SetDriveFolder(char16_t drive, Text path) { driveFolders_[drive] = std::move(path); }
   void SetLocalTime(const LocalDateTime& time) { localTime_ = time; }
   void SetMonotonicMilliseconds(std::int64_t ms) { clock_ = ms; }
   void AdvanceMilliseconds(std::int64_t ms) { clock_ += ms; }
@@ -63,6 +74,8 @@ class FakeSystem final : public System {
   void RefuseReplace(bool refuse) { refuseReplace_ = refuse; }
   // Every path that exists now, files and folders.
   std::vector<Text> Listing() const;
+  Text FullPath(const Text& path) override;
+  std::optional<Text> TemporaryFolder() override { return temporary_; }
   Text ProgramPath() override { return programPath_; }
   std::optional<Text> DocumentsFolder() override { return documents_; }
   char16_t PathSeparator() const override { return separator_; }
@@ -93,7 +106,9 @@ class FakeSystem final : public System {
   static std::string Key(const Text& path);
   // The key a path leads to once every link on its last part is followed.
   std::string Follow(std::string key) const;
-  std::size_t UsedBytes() const;
+  // The used bytes and the capacity of the disk that holds the key.
+  std::size_t UsedBytes(const std::string& disk) const;
+  std::string DiskOf(const std::string& key) const;
   static std::string ParentKey(const std::string& key);
   bool ParentExists(const std::string& key) const;
   bool ParentWritable(const std::string& key) const;
@@ -106,6 +121,10 @@ class FakeSystem final : public System {
   std::size_t capacity_ = static_cast<std::size_t>(-1);
   Text programPath_;
   std::optional<Text> documents_;
+  std::optional<Text> temporary_;
+  Text currentFolder_;
+  std::map<char16_t, Text> driveFolders_;
+  std::map<std::string, std::size_t> disks_;  // mount folder key, capacity
   LocalDateTime localTime_{};
   std::int64_t clock_ = 0;
   bool refuseFolders_ = false;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/system.h"
 
 namespace orvel {
@@ -305,6 +306,41 @@ class PosixSystem final : public System {
   }
 
   char16_t PathSeparator() const override { return u'/'; }
+
+  // The names alone say where a path leads, except where ".." follows a
+  // symbolic link to a folder: the system then goes up from the link's
+  // target, not from the folder the link stands in. So a path with ".."
+  // in it takes its folder from the system (realpath) where that folder is
+  // there; the note's own name is kept, a link included.
+  Text FullPath(const Text& path) override {
+    if (path.empty()) return {};
+    std::string current;
+    if (path.front() != u'/') {
+      std::string buffer(4096, '\0');
+      if (getcwd(buffer.data(), buffer.size())) current = buffer.c_str();
+      if (current.empty()) return path;  // the current folder is gone
+    }
+    const Text lexical = LexicalFullPath(path, {PathStyle::Posix, Utf8ToText(current), {}});
+    const std::string whole = (path.front() == u'/' ? std::string() : current + "/") + NativePath(path);
+    if (("/" + whole + "/").find("/../") == std::string::npos) return lexical;
+    const std::size_t slash = whole.find_last_of('/');
+    const std::string name = whole.substr(slash + 1);
+    const bool folderOnly = name.empty() || name == "." || name == "..";
+    const std::string folder = folderOnly ? whole : whole.substr(0, slash + 1);
+    char* real = realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+    if (!real) return lexical;
+    std::string resolved = real;
+    std::free(real);
+    if (!folderOnly) resolved += (resolved == "/" ? "" : "/") + name;
+    return Utf8ToText(resolved);
+  }
+
+  // $TMPDIR where it names a folder by its full path, else /tmp.
+  std::optional<Text> TemporaryFolder() override {
+    const char* fromEnv = std::getenv("TMPDIR");
+    if (fromEnv && fromEnv[0] == '/') return Utf8ToText(fromEnv);
+    return Text(u"/tmp");
+  }
 
   // By the C library's Unicode tables (the C.UTF-8 locale), one code unit
   // at a time; surrogates stay as they are.

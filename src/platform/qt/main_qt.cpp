@@ -10,12 +10,19 @@
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  // The parameters as the shell split them, each one whole (a note path may
-  // hold spaces); Qt has taken its own options out of them.
+  // Every parameter is Orvel's: a note may be called "-style", and
+  // "-reverse" is no option here. Qt is given the program's name alone, so
+  // that it takes nothing out of the command line; it finds its platform,
+  // display and style in the environment (QT_QPA_PLATFORM, DISPLAY or
+  // WAYLAND_DISPLAY, QT_STYLE_OVERRIDE), as it does for any program.
+  char fallbackName[] = "orvel";
+  int qtArgc = 1;
+  char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+  QApplication application(qtArgc, qtArgv);
+  // The parameters as the shell split them, each one whole (a note path
+  // may hold spaces), decoded as Qt decodes its own arguments.
   std::vector<orvel::Text> parameters;
-  const QStringList arguments = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) parameters.push_back(orvel::qt::FromQString(arguments[i]));
+  for (int i = 1; i < argc; ++i) parameters.push_back(orvel::qt::FromQString(QString::fromLocal8Bit(argv[i])));
   auto system = orvel::MakePlatformSystem();
   auto toolkit = orvel::MakeQtToolkit();
   return orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(std::move(parameters)));

@@ -228,6 +228,27 @@ class Win32System final : public System {
 
   char16_t PathSeparator() const override { return u'\\'; }
 
+  // Windows' own rule: the process's current folder, the current folder of
+  // each drive for "D:notes", "." and ".." by the names alone.
+  Text FullPath(const Text& path) override {
+    if (path.empty()) return {};
+    const std::wstring wide = Wide(path);
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD got = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+      if (got == 0) return path;
+      if (got < buffer.size()) return FromWide(buffer.data(), got);
+      buffer.resize(got + 1);
+    }
+  }
+
+  std::optional<Text> TemporaryFolder() override {
+    wchar_t buffer[MAX_PATH + 2] = {};
+    const DWORD got = GetTempPathW(MAX_PATH + 1, buffer);
+    if (got == 0 || got > MAX_PATH + 1) return std::nullopt;
+    return FromWide(buffer, got);
+  }
+
   Text LowerCase(const Text& text) override {
     std::wstring buffer = Wide(text);
     if (!buffer.empty()) CharLowerBuffW(buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -1,0 +1,81 @@
+#include "notes/rescue.h"
+
+#include "notes/locations.h"
+#include "notes/note_file.h"
+
+namespace orvel {
+
+namespace {
+
+// A folder path with its separator at the end.
+Text AsFolder(System& system, Text folder) {
+  if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder.push_back(system.PathSeparator());
+  return folder;
+}
+
+// The note the editor's text belongs to.
+const Text& ShownNote(const ProgramState& state) {
+  return state.shownPath.empty() ? state.notePath : state.shownPath;
+}
+
+// A new file with all of the bytes, or nothing at all.
+bool WriteNewFile(System& system, const Text& path, std::string_view bytes) {
+  auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateNew});
+  if (!file) return false;
+  const bool whole = file->Write(bytes) && file->FlushToDisk();
+  file.reset();
+  if (!whole) system.RemoveFile(path);  // a full disk: the next place is tried
+  return whole;
+}
+
+// The places, in order. The data folder is made again when it went away
+// (a user removed it while Orvel ran); the others are only used.
+std::vector<Text> RescueFolders(ProgramState& state) {
+  System& system = state.system;
+  std::vector<Text> folders;
+  if (!state.dataFolder.empty()) {
+    if (system.Inspect(state.dataFolder).kind == PathKind::Missing) {
+      Text folder = state.dataFolder;
+      while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+      system.CreateFolder(folder);
+    }
+    folders.push_back(AsFolder(system, state.dataFolder));
+  }
+  const Text documents = DocumentsFolderPath(system);
+  if (!documents.empty()) folders.push_back(documents);
+  const Text temporary = AsFolder(system, system.TemporaryFolder().value_or(Text()));
+  if (!temporary.empty()) folders.push_back(temporary);
+  return folders;
+}
+
+}  // namespace
+
+Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& time, int attempt) {
+  return DatedCopyName(folder, PathFileName(notePath), u"not saved", time, attempt);
+}
+
+Text WriteRescueCopy(ProgramState& state) {
+  System& system = state.system;
+  // The note's own line breaks and mark, as a save would have written it.
+  const std::string bytes = NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor));
+  const LocalDateTime time = system.LocalTime();
+  for (const Text& folder : RescueFolders(state)) {
+    if (system.Inspect(folder).kind != PathKind::Folder) continue;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+      const Text copy = RescueCopyName(folder, ShownNote(state), time, attempt);
+      if (system.Inspect(copy).kind != PathKind::Missing) continue;  // never over anything
+      if (WriteNewFile(system, copy, bytes)) return copy;
+      break;  // this folder takes nothing: the next one
+    }
+  }
+  return {};
+}
+
+LeaveResult SecureNoteBeforeLeaving(ProgramState& state, SaveOptions options) {
+  if (SaveMarkedNote(state, options)) return {Leaving::Safe, {}};
+  Text copy = WriteRescueCopy(state);
+  if (copy.empty()) return {Leaving::Stuck, {}};
+  return {Leaving::Rescued, std::move(copy)};
+}
+
+}  // namespace orvel

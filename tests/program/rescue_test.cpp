@@ -1,0 +1,240 @@
+// Leaving a note that can no longer be written: its words go to a rescue
+// copy first, in the data folder, the documents folder or the temporary
+// folder; where none can take them, the note is not left and the close is
+// refused. The next start after a close or a session end shows the copy.
+#include <algorithm>
+
+#include "harness.h"
+#include "notes/note_load.h"
+#include "notes/note_save.h"
+#include "notes/rescue.h"
+
+namespace orvel {
+namespace {
+
+const Text kStick = u"D:\\stick";
+const Text kNote = u"D:\\stick\\trip.txt";
+const Text kOther = u"C:\\notes\\other.txt";
+const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
+const Text kDocuments = u"C:\\Users\\u\\Documents";
+const Text kTemporary = u"C:\\Users\\u\\AppData\\Local\\Temp";
+
+// The note on a stick (drive D:), shown, saved once, then typed into.
+struct RescueTest : ::testing::Test {
+  void SetUp() override {
+    h.system.AddFolder(u"D:");
+    h.system.AddFolder(kStick);
+    h.Put(kNote, "old");
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Type(u"lost words ");
+  }
+  Harness h;
+};
+
+struct Fault {
+  const char* name;
+  void (*cause)(FakeSystem&);
+};
+const Fault kFaults[] = {
+    {"the note's folder removed", [](FakeSystem& s) { s.RemoveFolder(kStick); }},
+    {"the note made read-only", [](FakeSystem& s) { s.SetReadOnly(kNote, true); }},
+    {"the note's disk full", [](FakeSystem& s) { s.SetDiskCapacity(u"D:", 3); }},
+};
+
+struct Way {
+  const char* name;
+  void (*leave)(Harness&);
+  bool remembered;  // the next start shows the copy
+};
+const Way kWays[] = {
+    {"new note", [](Harness& h) { NewNote(h.state); }, false},
+    {"open dialog",
+     [](Harness& h) {
+       h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
+       OpenNote(h.state);
+     },
+     false},
+    {"drop", [](Harness& h) { h.toolkit.DropFiles({kOther}); }, false},
+    {"close", [](Harness& h) { EXPECT_EQ(h.Close(), 0); }, true},
+    // A termination signal reaches the program as the session's end does.
+    {"end of the session, or a termination signal", [](Harness& h) { h.toolkit.EndSession(); }, true},
+};
+
+TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
+  for (const Fault& fault : kFaults) {
+    for (const Way& way : kWays) {
+      const std::string name = std::string(fault.name) + ", then " + way.name;
+      Harness h;
+      h.system.AddFolder(u"D:");
+      h.system.AddFolder(kStick);
+      h.Put(kNote, "old");
+      h.Put(kOther, "other");
+      h.Start({kNote});
+      h.Settle();
+      h.toolkit.Type(u"lost words ");
+      fault.cause(h.system);
+      h.Tick();
+      EXPECT_TRUE(h.state.marked) << name;
+      EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [14 ch] ") << name;  // the marker stays, nothing more
+
+      way.leave(h);
+      const Text copy = kDataFolder + kCopyName;
+      EXPECT_EQ(h.File(copy), "lost words old") << name;
+      EXPECT_TRUE(h.toolkit.Boxes().empty()) << name;
+      if (std::string(way.name) == "new note") {
+        EXPECT_EQ(h.state.shownPath, kFirstNote) << name;
+      }
+      if (std::string(way.name) == "drop") {
+        EXPECT_EQ(h.EditorText(), u"other") << name;
+      }
+      if (way.remembered) {
+        // Remembered at once at the session's end: the process may be gone
+        // the next moment.
+        EXPECT_NE(h.Settings().find("f = " + TextToUtf8(copy) + "\r\n"), std::string::npos) << name;
+        NextRun next(h.system);
+        EXPECT_EQ(next.state.shownPath, copy) << name;
+        EXPECT_EQ(next.toolkit.EditorText(), u"lost words old") << name;
+        EXPECT_EQ(next.toolkit.Title(kMainWindow), u"Orvel - " + kCopyName + u" [14 ch] ") << name;
+      }
+    }
+  }
+}
+
+TEST_F(RescueTest, ANoteThatCanBeWrittenAgainIsSavedByTheNextTickAndNoCopyIsMade) {
+  h.system.SetReadOnly(kNote, true);
+  h.Tick();
+  h.system.SetReadOnly(kNote, false);
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "lost words old");
+  NewNote(h.state);
+  EXPECT_EQ(h.File(kDataFolder + kCopyName), "<no file>");
+}
+
+// The data folder first (made again when it was removed), then the
+// documents folder, then the temporary folder.
+TEST(Rescue, TheCopyGoesToTheFirstPlaceThatTakesIt) {
+  const struct {
+    const char* name;
+    void (*arrange)(FakeSystem&);
+    Text folder;
+  } cases[] = {
+      {"the data folder", [](FakeSystem&) {}, kDataFolder},
+      {"the data folder, made again", [](FakeSystem& s) { s.RemoveFolder(kDataFolder); }, kDataFolder},
+      {"the data folder is read-only: the documents folder",
+       [](FakeSystem& s) { s.SetReadOnly(kDataFolder, true); }, kDocuments + u"\\"},
+      {"the data folder's disk is full: the documents folder",
+       [](FakeSystem& s) { s.SetDiskCapacity(u"C:\\Tools", 0); }, kDocuments + u"\\"},
+      {"no documents folder either: the temporary folder",
+       [](FakeSystem& s) {
+         s.SetReadOnly(kDataFolder, true);
+         s.RemoveFolder(kDocuments);
+       },
+       kTemporary + u"\\"},
+      {"the documents folder read-only too: the temporary folder",
+       [](FakeSystem& s) {
+         s.SetReadOnly(kDataFolder, true);
+         s.SetReadOnly(kDocuments, true);
+       },
+       kTemporary + u"\\"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(u"D:");
+    h.system.AddFolder(kStick);
+    h.system.AddFolder(kDocuments);
+    h.Put(kNote, "old");
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Type(u"lost words ");
+    h.system.RemoveFolder(kStick);
+    c.arrange(h.system);
+    h.Close();
+    EXPECT_EQ(h.File(c.folder + kCopyName), "lost words old") << c.name;
+    const auto listing = h.system.Listing();
+    EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                            [](const Text& path) { return path.find(u"not saved") != Text::npos; }),
+              1)
+        << c.name;
+  }
+}
+
+TEST_F(RescueTest, ACopyIsNeverWrittenOverAnything) {
+  const Text first = kDataFolder + kCopyName;
+  const Text second = kDataFolder + u"trip (not saved 2018-03-07 14-05-09) (2).txt";
+  h.Put(first, "an earlier copy");
+  h.system.RemoveFolder(kStick);
+  NewNote(h.state);
+  EXPECT_EQ(h.File(first), "an earlier copy");
+  EXPECT_EQ(h.File(second), "lost words old");
+}
+
+// Where nothing can be written, leaving would destroy the words: a new
+// note, the open dialog and a drop do nothing, and a close shows the
+// warning and keeps the window. Once a place takes the copy, the close
+// goes on.
+TEST_F(RescueTest, WhereNothingCanBeWrittenTheNoteIsNotLeftAndTheCloseIsRefused) {
+  h.system.RemoveFolder(kStick);
+  h.system.SetReadOnly(kDataFolder, true);
+  h.system.SetDocumentsFolder(std::nullopt);
+  h.system.SetReadOnly(kTemporary, true);
+  h.Put(kOther, "other");
+
+  NewNote(h.state);
+  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
+  OpenNote(h.state);
+  h.toolkit.DropFiles({kOther});
+  EXPECT_EQ(h.state.shownPath, kNote);
+  EXPECT_EQ(h.state.notePath, kNote);
+  EXPECT_EQ(h.EditorText(), u"lost words old");
+  EXPECT_TRUE(h.toolkit.Boxes().empty());  // nothing said for these
+
+  bool refused = false;
+  h.toolkit.Script([&] {
+    // The loop goes on after the refused close.
+    refused = true;
+    ASSERT_EQ(h.toolkit.Boxes().size(), 1u);
+    EXPECT_EQ(h.toolkit.Boxes()[0].caption, u"Error");
+    EXPECT_EQ(h.toolkit.Boxes()[0].text, u"Unsupported format or size");
+    EXPECT_FALSE(h.toolkit.FindWindowRecord(kMainWindow)->closed);
+    h.toolkit.Type(u"more ");
+    h.system.SetReadOnly(kTemporary, false);
+    h.toolkit.RequestClose(kMainWindow);
+  });
+  EXPECT_EQ(h.Close(), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(h.File(kTemporary + u"\\" + kCopyName), "lost words more old");
+}
+
+// The session's end cannot be refused: every place is tried, and nothing
+// is said when none takes the copy.
+TEST_F(RescueTest, TheEndOfTheSessionTriesEveryPlaceAndAsksNothing) {
+  h.system.RemoveFolder(kStick);
+  h.system.SetReadOnly(kDataFolder, true);
+  h.system.SetReadOnly(kDocuments, true);
+  h.system.SetReadOnly(kTemporary, true);
+  h.toolkit.EndSession();
+  EXPECT_TRUE(h.toolkit.Boxes().empty());
+  for (const Text& path : h.system.Listing()) EXPECT_EQ(path.find(u"not saved"), Text::npos);
+}
+
+TEST(RescueCopyName, KeepsTheExtensionAndCountsFurtherAttempts) {
+  const LocalDateTime time{2026, 12, 12, 17, 14, 3};
+  const struct {
+    const char16_t* note;
+    int attempt;
+    const char16_t* copy;
+  } cases[] = {
+      {u"E:\\trip.txt", 1, u"F:\\data\\trip (not saved 2026-12-12 17-14-03).txt"},
+      {u"E:\\trip.txt", 2, u"F:\\data\\trip (not saved 2026-12-12 17-14-03) (2).txt"},
+      {u"/media/u/stick/list.tar.orv", 1, u"F:\\data\\list.tar (not saved 2026-12-12 17-14-03).orv"},
+      {u"E:\\README", 1, u"F:\\data\\README (not saved 2026-12-12 17-14-03)"},
+      {u"E:\\.notes", 1, u"F:\\data\\.notes (not saved 2026-12-12 17-14-03)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RescueCopyName(u"F:\\data\\", c.note, time, c.attempt), c.copy) << TextToUtf8(c.note);
+  }
+}
+
+}  // namespace
+}  // namespace orvel
