@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "notes/locations.h"
@@ -99,7 +100,7 @@ bool WalkNote(std::string_view bytes, TextView shown, LineBreakCounts& breaks, V
     if (fileAt >= file.size()) return false;
     return StartsCrLf(shown, shownAt) || file[fileAt] == shown[shownAt];
   };
-  if (!visit(j, byte)) return true;
+  visit(j, byte);
   while (i < file.size() || j < shown.size()) {
     std::size_t fileUnits = 0, shownUnits = 0;
     if (StartsCrLf(shown, j)) {
@@ -131,7 +132,7 @@ bool WalkNote(std::string_view bytes, TextView shown, LineBreakCounts& breaks, V
     for (std::size_t k = i; k < i + fileUnits; ++k) byte += Utf8Size(file[k]);
     i += fileUnits;
     j += shownUnits;
-    if (!visit(j, byte)) return true;
+    visit(j, byte);
   }
   return true;
 }
@@ -199,18 +200,23 @@ std::vector<KeptPart> UnchangedLines(TextView shown, std::size_t from, std::size
   constexpr std::size_t kMostPairs = 1 << 18;
   if (n < 2 || m < 2 || n * m > kMostPairs) return {};
   auto line = [](TextView text, std::pair<std::size_t, std::size_t> at) { return text.substr(at.first, at.second - at.first); };
+  std::vector<std::size_t> oldHashes, newHashes;
+  for (const auto& at : oldLines) oldHashes.push_back(std::hash<TextView>{}(line(shown, at)));
+  for (const auto& at : newLines) newHashes.push_back(std::hash<TextView>{}(line(now, at)));
+  auto sameLine = [&](std::size_t i, std::size_t j) {
+    return oldHashes[i] == newHashes[j] && line(shown, oldLines[i]) == line(now, newLines[j]);
+  };
   // common[i][j]: the most lines oldLines[i..] and newLines[j..] share.
   std::vector<std::uint32_t> common((n + 1) * (m + 1), 0);
   auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return common[i * (m + 1) + j]; };
   for (std::size_t i = n; i-- > 0;) {
     for (std::size_t j = m; j-- > 0;) {
-      at(i, j) = line(shown, oldLines[i]) == line(now, newLines[j]) ? at(i + 1, j + 1) + 1
-                                                                    : std::max(at(i + 1, j), at(i, j + 1));
+      at(i, j) = sameLine(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     }
   }
   std::vector<KeptPart> kept;
   for (std::size_t i = 0, j = 0; i < n && j < m;) {
-    if (line(shown, oldLines[i]) == line(now, newLines[j])) {
+    if (sameLine(i, j)) {
       KeptPart part;
       part.from = oldLines[i].first;
       part.to = oldLines[i].second;
@@ -231,7 +237,7 @@ std::vector<KeptPart> UnchangedLines(TextView shown, std::size_t from, std::size
 
 bool ShownMatchesFile(std::string_view bytes, TextView shown) {
   LineBreakCounts breaks;
-  return WalkNote(bytes, shown, breaks, [](std::size_t, std::size_t) { return true; });
+  return WalkNote(bytes, shown, breaks, [](std::size_t, std::size_t) {});
 }
 
 std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now) {
@@ -312,7 +318,7 @@ std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView sho
       while (next < kept.size()) {
         KeptPart& part = kept[next];
         if (!part.started) {
-          if (at < part.from) return true;
+          if (at < part.from) return;
           part.started = true;
           part.keptFrom = part.keptTo = at;
           part.byteFrom = part.byteTo = byte;
@@ -322,10 +328,9 @@ std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView sho
           part.keptTo = at;
           part.byteTo = byte;
         }
-        if (at < part.to) return true;
+        if (at < part.to) return;
         ++next;  // done with it; this place may start the next one
       }
-      return true;
     });
     if (!matched || !kept.front().started || !kept.back().started || kept.back().keptTo != shown.size()) {
       return std::nullopt;
