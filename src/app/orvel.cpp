@@ -7,6 +7,7 @@
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
 #include "ui/commands.h"
+#include "ui/digit_highlighter.h"
 #include "ui/find_window.h"
 #include "ui/keyboard.h"
 #include "ui/main_window.h"
@@ -103,6 +104,14 @@ void BindHandlers(ProgramState& state) {
   state.toolkit.OnSessionEnd([&state] { EndOfSession(state); });
 }
 
+// Where the window system cannot tell where the window stands (Wayland),
+// the place stored before stays rather than a made-up one.
+void StoreWindowPlace(ProgramState& state, const WindowGeometry& geometry) {
+  if (!state.toolkit.WindowPlacesKnown()) return;
+  WriteSettingInteger(state.settings, u"x", geometry.x);
+  WriteSettingInteger(state.settings, u"y", geometry.y);
+}
+
 }  // namespace
 
 void StartUp(ProgramState& state, CommandLine& commandLine) {
@@ -129,6 +138,8 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   const std::int32_t h = GeometryValue(state, commandLine, u"h", ScaleToDpi(180, dpi));
 
   BuildMainWindow(state, x, y, w, h);
+  // The highlighter follows every note shown from the first one on.
+  state.noteShown = [&state] { FollowHighlightRule(state); };
   LoadFirstNote(state);
   EnableNoteDrop(state);
   BuildFindWindow(state);
@@ -157,8 +168,7 @@ int ShutDown(ProgramState& state) {
     const WindowGeometry geometry = windowState == WindowState::Minimised
                                         ? toolkit.NormalGeometry(kMainWindow)
                                         : toolkit.Geometry(kMainWindow);
-    WriteSettingInteger(state.settings, u"x", geometry.x);
-    WriteSettingInteger(state.settings, u"y", geometry.y);
+    StoreWindowPlace(state, geometry);
     WriteSettingInteger(state.settings, u"w", geometry.innerWidth);
     WriteSettingInteger(state.settings, u"h", geometry.innerHeight);
     WriteSettingText(state.settings, u"t", state.themeName);

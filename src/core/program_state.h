@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/system.h"
 #include "platform/toolkit.h"
@@ -38,6 +40,15 @@ struct NoteVersion {
   FileStamp passedOver;
 };
 
+// The note's bytes as Orvel last loaded or wrote them, and the editor's
+// text as it was read back then. A save writes these bytes again wherever
+// the text is unchanged: line breaks, the UTF-8 mark and every character
+// stay as the file had them.
+struct NoteImage {
+  std::string bytes;
+  Text shown;
+};
+
 struct ProgramState {
   ProgramState(Toolkit& toolkitIn, System& systemIn) : toolkit(toolkitIn), system(systemIn) {}
 
@@ -49,6 +60,7 @@ struct ProgramState {
   Text notePath;   // the note named for loading and saving
   Text shownPath;  // the note whose whole text the editor holds; empty before the first load
   NoteVersion version;  // of the note shown
+  NoteImage image;      // of the note shown
   // A new note that start-up showed because the remembered one could not
   // be opened: it becomes the remembered note ("f") only once the user
   // changes it, so that the other one comes back with its drive.
@@ -64,6 +76,11 @@ struct ProgramState {
   bool titleMarked = false;   // the title shows the marker
   bool warningOpen = false;   // a size warning is on screen
   bool highlighterOn = false;
+  bool paintDigits = false;  // the note shown is one whose digits are painted
+
+  // Called once a note's text is in the editor, for what shows it (the
+  // digit highlighter follows paintDigits).
+  std::function<void()> noteShown;
 };
 
 }  // namespace orvel

@@ -106,20 +106,6 @@ Text FillDatePattern(TextView pattern, DateValue value) {
   return out;
 }
 
-Text PathFolder(TextView path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return Text(path.substr(0, i));
-  }
-  return {};
-}
-
-Text PathFileName(TextView path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return Text(path.substr(i));
-  }
-  return Text(path);
-}
-
 std::int64_t QueryPathSize(System& system, const Text& path) {
   if (path.empty()) return kPathMissing;
   return system.PathSize(path);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/file_write.h"
 #include "platform/system.h"
 
 namespace orvel {
@@ -26,12 +27,6 @@ DateValue CurrentDateValue(System& system);
 // fields of the date value; everything else is copied.
 Text FillDatePattern(TextView pattern, DateValue value);
 
-// Everything up to and including the last slash or backslash; empty when
-// there is none.
-Text PathFolder(TextView path);
-// Everything after the last slash or backslash; the whole path when there
-// is none; empty when the path ends with one.
-Text PathFileName(TextView path);
 
 // -1 nothing there, -2 a folder, else the size in bytes.
 std::int64_t QueryPathSize(System& system, const Text& path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/system.h"
@@ -34,6 +35,21 @@ DecodedNote DecodeNoteFile(std::string_view bytes);
 // The editor's text as the file holds it: UTF-8, no mark (unless the text
 // starts with U+FEFF, which a load would take for one).
 std::string EncodeNoteFile(TextView text);
+
+// Whether the editor, showing `shown` for a file of these bytes, holds every
+// character of it: the texts agree character for character, and each line
+// break the editor shows (CR LF) stands for one break of the file, however
+// the file writes it (LF, CR LF, CR, a paragraph separator...). Only then
+// can a save give back the bytes the user did not change.
+bool ShownMatchesFile(std::string_view bytes, TextView shown);
+
+// The bytes of a file that showed as `shown` when it held `bytes`, now that
+// the editor shows `now`: the bytes before and after the part that changed
+// stay as they were, line breaks and the UTF-8 mark included; the changed
+// part is written afresh, each line break in the file's most frequent style
+// (CR LF in a file without one). Nothing when `shown` does not match the
+// bytes.
+std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now);
 
 // A 64-bit FNV-1a hash of the bytes, continued from `hash` when the bytes
 // come in pieces.

@@ -5,7 +5,6 @@
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
-#include "ui/digit_highlighter.h"
 
 namespace orvel {
 
@@ -41,16 +40,26 @@ LoadResult LoadNote(ProgramState& state) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);
   }
+  // What the editor makes of the text decides whether it holds the file
+  // whole: it is asked, not assumed.
+  const Text before = state.toolkit.ControlText(kMainWindow, kEditor);
+  state.toolkit.SetControlText(kMainWindow, kEditor, note.text);  // raises no change event
+  Text shown = state.toolkit.ControlText(kMainWindow, kEditor);
+  if (!ShownMatchesFile(read.bytes, shown)) {
+    state.toolkit.ReloadText(kMainWindow, kEditor, before);
+    ShowSizeWarning(state);
+    return Keep(state, LoadResult::Refused);
+  }
 
   WriteSettingText(state.settings, u"f", path);
-  state.toolkit.SetControlText(kMainWindow, kEditor, note.text);  // raises no change event
   state.shownPath = path;
   state.marked = false;
-  RememberVersion(state, read.stamp, read.bytes);
-  // The highlighter follows the note shown.
-  RemoveDigitHighlighter(state);
-  if (HighlightRule(path)) InstallDigitHighlighter(state);
+  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(shown));
+  state.paintDigits = HighlightRule(path);
+  if (state.noteShown) state.noteShown();
   SetNoteTitle(state, false);
+  // A screen reader calls the editor after the note in it.
+  state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
   if (CaretRule(path)) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;

@@ -23,6 +23,10 @@ void TrackChange(ProgramState& state);
 // one that someone else wrote.
 void AutoSave(ProgramState& state);
 
+// The bytes a save of this text writes: the note's own bytes wherever the
+// text is unchanged, the rest written afresh.
+std::string NoteBytesFor(const ProgramState& state, const Text& text);
+
 struct SaveOptions {
   bool warnWhenTooLong = true;  // show the size warning first, as the tick does
 };
@@ -30,14 +34,6 @@ struct SaveOptions {
 // Writes a marked note now, as the tick would. True when the note is clean
 // afterwards (it was not marked, or the save worked).
 bool SaveMarkedNote(ProgramState& state, SaveOptions options = {});
-
-// Writes the bytes to the file safely: into a temporary file in the same
-// folder, flushed, then put in the note's place in one step. Where that
-// cannot replace the note (another program holds it without sharing
-// deletion), writes in place. No temporary file is left behind. A link is
-// followed to the file it names; a folder, a pipe or a device is never
-// written. `written` gets the stamp of the file written.
-bool WriteNoteFile(System& system, const Text& path, std::string_view bytes, FileStamp* written = nullptr);
 
 // The size warning, shown while ticks hold back.
 void ShowSizeWarning(ProgramState& state);

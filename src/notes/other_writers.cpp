@@ -38,8 +38,9 @@ bool CopyInto(System& system, File& from, const Text& target, std::uint64_t& has
 
 }  // namespace
 
-void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string_view bytes) {
+void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string bytes, Text shown) {
   state.version = {true, stamp, NoteHash(bytes), {}};
+  state.image = {std::move(bytes), std::move(shown)};
 }
 
 Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
@@ -64,8 +65,17 @@ void FollowOtherWriter(ProgramState& state) {
     state.version.passedOver = read.stamp;
     return;
   }
+  const Text before = state.toolkit.ControlText(kMainWindow, kEditor);
   state.toolkit.ReloadText(kMainWindow, kEditor, note.text);  // raises no change event
-  RememberVersion(state, read.stamp, read.bytes);
+  Text shown = state.toolkit.ControlText(kMainWindow, kEditor);
+  if (!ShownMatchesFile(read.bytes, shown)) {
+    // The editor would change what it shows: that version is passed over
+    // as one it cannot hold whole.
+    state.toolkit.ReloadText(kMainWindow, kEditor, before);
+    state.version.passedOver = read.stamp;
+    return;
+  }
+  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(shown));
   SetNoteTitle(state, false);
   state.savedLength = TextLength(state);
 }

@@ -10,8 +10,9 @@
 
 namespace orvel {
 
-// The editor's text now matches this version of the shown note on disk.
-void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string_view bytes);
+// The editor's text, `shown` as read back from it, now matches this version
+// of the shown note on disk.
+void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string bytes, Text shown);
 
 // While the editor holds no unsaved change: shows a version of the note
 // written by someone else, the selection and the scroll position kept as

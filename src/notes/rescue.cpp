@@ -56,7 +56,8 @@ Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& tim
 
 Text WriteRescueCopy(ProgramState& state) {
   System& system = state.system;
-  const std::string bytes = EncodeNoteFile(state.toolkit.ControlText(kMainWindow, kEditor));
+  // The note's own line breaks and mark, as a save would have written it.
+  const std::string bytes = NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor));
   const LocalDateTime time = system.LocalTime();
   for (const Text& folder : RescueFolders(state)) {
     if (system.Inspect(folder).kind != PathKind::Folder) continue;

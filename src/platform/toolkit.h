@@ -45,6 +45,12 @@ struct WindowGeometry {
 
 enum class WindowState { Normal, Maximised, Minimised };
 
+// The width and height of a line of text, in pixels.
+struct TextSize {
+  int width = 0, height = 0;
+  friend bool operator==(const TextSize&, const TextSize&) = default;
+};
+
 enum class ControlKind {
   Editor,      // the multi-line plain-text editor of the notes
   StaticText,  // left-aligned, no border, '&' shown as it is
@@ -85,7 +91,7 @@ constexpr int ScaleToDpi(int length, int dpi) {
                                       : -((-scaled + kLayoutDpi / 2) / kLayoutDpi));
 }
 
-// Client coordinates of a control, in pixels.
+// Client coordinates of a control, or screen pixels, in pixels.
 struct Point {
   int x = 0, y = 0;
   friend bool operator==(const Point&, const Point&) = default;
@@ -135,6 +141,20 @@ class Toolkit {
   // Where the window stands when it is in normal state, even while it is
   // minimised or maximised.
   virtual WindowGeometry NormalGeometry(int window) = 0;
+  // Whether the window system tells a window's place on the screen. Where
+  // it does not (a Wayland compositor places windows itself), the x and y
+  // of Geometry mean nothing and the asked place is not used.
+  virtual bool WindowPlacesKnown() = 0;
+  // The work area of every screen (the screen without the taskbar and
+  // panels), in the pixels window places are given in; the primary
+  // screen's first. Asked afresh each time: screens come and go.
+  virtual std::vector<Rect> WorkAreas() = 0;
+  // Where a window opened with `asked` would stand: its outer rectangle,
+  // frame and caption included, and the caption's strip, which the user
+  // takes to move it. A window system that only adds its frame once the
+  // window is shown gives its best estimate.
+  virtual Rect OuterRect(const WindowSpec& asked) = 0;
+  virtual Rect CaptionRect(const WindowSpec& asked) = 0;
   // Sets the inner size; position and z-order stay; not activated. Raises
   // the size event synchronously.
   virtual void SetInnerSize(int window, int innerWidth, int innerHeight) = 0;
@@ -152,6 +172,10 @@ class Toolkit {
 
   // Fonts: a face and a size in points at the display's resolution.
   virtual void LoadFont(int font, const Text& face, int points) = 0;
+  // One line of text in the font as a static text or a button draws it, on
+  // the primary screen: what a control needs to show it without cutting or
+  // wrapping it.
+  virtual TextSize MeasureText(int font, const Text& text) = 0;
 
   // Controls. Nothing is delivered while one is being created.
   virtual void CreateControl(const ControlSpec& asked) = 0;
@@ -168,6 +192,13 @@ class Toolkit {
   virtual void ReloadText(int window, int control, const Text& text) = 0;
   // Selects start to end; on an editor -1, -1 puts the caret at the end.
   virtual void SetSelection(int window, int control, int start, int end) = 0;
+
+  // For screen readers and other assistive technologies. The static text
+  // `label` names `control` (and is read with it); the focus order stays.
+  virtual void SetLabel(int window, int control, int label) = 0;
+  // The name a screen reader gives the control, where the window system
+  // lets a program set one.
+  virtual void SetAccessibleName(int window, int control, const Text& name) = 0;
 
   // The editor. Positions count UTF-16 code units, a line break as one.
   // Plain text: one font and one colour for all of the text.

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/file_write.h"
+
 namespace orvel {
 
 namespace {
@@ -30,6 +32,10 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+bool HoldsAsSettingValue(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos && TrimBlanks(value).size() == value.size();
 }
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -99,6 +105,10 @@ std::int32_t SettingIntegerValue(std::string_view value) {
 void WriteSettingText(SettingsStore& store, TextView key, TextView text) {
   const std::string key8 = TextToUtf8(key);
   std::string value8 = TextToUtf8(text);
+  // A line break would cut the line, and blanks at either end are not read
+  // back: the next start would read another value than this one. Such a
+  // value is stored empty, which reads as no value at all.
+  if (!HoldsAsSettingValue(value8)) value8.clear();
   if (SettingsEntry* entry = FindKey(store.entries, key8)) {
     entry->name = key8;
     entry->value = std::move(value8);
@@ -118,16 +128,11 @@ void WriteSettingInteger(SettingsStore& store, TextView key, std::int32_t value)
 
 void FlushSettings(SettingsStore& store, System& system) {
   if (store.isOpen && store.changed) {
-    if (store.readOnly) store.file.reset();
-    if (!store.file) {
-      store.file = system.OpenFile(
-          store.path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateAlways});
-    }
-    if (store.file) {
-      store.file->Rewind();
-      store.file->Write(FormatSettings(store.entries, store.withMark));
-      store.file->TruncateHere();
-    }
+    // Replaced as a note is: a crash at any moment leaves the old file or
+    // the new one, never an empty one. The file held open would stand in
+    // the way of its own replacement.
+    store.file.reset();
+    ReplaceFileSafely(system, store.path, FormatSettings(store.entries, store.withMark));
   }
   store = SettingsStore{};  // closes the file and forgets everything
 }

@@ -35,6 +35,14 @@ void RemoveDigitHighlighter(ProgramState& state) {
   state.highlighterOn = false;
 }
 
+void FollowHighlightRule(ProgramState& state) {
+  if (state.paintDigits) {
+    InstallDigitHighlighter(state);
+  } else {
+    RemoveDigitHighlighter(state);
+  }
+}
+
 namespace {
 
 // Draws visible[begin, end), characters of one colour standing from `at`

@@ -13,6 +13,8 @@ inline constexpr Colour kBracketColour = 0x6D6D6D;
 void InstallDigitHighlighter(ProgramState& state);
 // Takes it away when it is in place.
 void RemoveDigitHighlighter(ProgramState& state);
+// In place exactly while the note shown is one whose digits are painted.
+void FollowHighlightRule(ProgramState& state);
 
 // One overdraw: the characters from the one nearest the text area's
 // top-left corner up to, not including, the one nearest its bottom-right,

@@ -1,40 +1,101 @@
 #include "ui/find_window.h"
 
+#include <algorithm>
+
 namespace orvel {
 
-// A fixed layout, drawn at 96 dpi and scaled to the primary screen, where
-// the window is centred.
+namespace {
+
+// The layout drawn at 96 dpi, in the order the controls are created.
+constexpr int kFindWidth = 355, kFindHeight = 105;
+const ControlSpec kFindControls[] = {
+    {kFindWindow, kFindWhatLabel, ControlKind::StaticText, 10, 15, 50, 20, u"Find what:"},
+    {kFindWindow, kMatchLabel, ControlKind::StaticText, 10, 55, 110, 20, u""},
+    {kFindWindow, kFindField, ControlKind::Input, 70, 12, 200, 20, u""},
+    {kFindWindow, kFindButton, ControlKind::Button, 280, 12, 65, 20, u"Find"},
+    {kFindWindow, kCancelButton, ControlKind::Button, 280, 38, 65, 20, u"Cancel"},
+};
+// The longest count the label is made to show whole.
+constexpr char16_t kLongestCount[] = u"65535 matches";
+// Between a label's text and the field it names, and between the field and
+// the buttons; a button's text from its edges. At 96 dpi.
+constexpr int kLabelGap = 6, kButtonGap = 10, kButtonPadding = 8, kMargin = 10;
+
+ControlSpec& Control(FindLayout& layout, int number) {
+  for (ControlSpec& control : layout.controls) {
+    if (control.number == number) return control;
+  }
+  return layout.controls.front();
+}
+
+}  // namespace
+
+FindLayout LayOutFindWindow(int dpi, const std::function<TextSize(const Text&)>& measure) {
+  const auto scaled = [dpi](int length) { return ScaleToDpi(length, dpi); };
+  FindLayout layout;
+  layout.innerWidth = scaled(kFindWidth);
+  layout.innerHeight = scaled(kFindHeight);
+  for (ControlSpec control : kFindControls) {
+    control.x = scaled(control.x);
+    control.y = scaled(control.y);
+    control.width = scaled(control.width);
+    control.height = scaled(control.height);
+    layout.controls.push_back(control);
+  }
+  // Each text gets room to show whole, on one line; whatever stands to its
+  // right moves only as far as that needs.
+  ControlSpec& label = Control(layout, kFindWhatLabel);
+  const TextSize labelText = measure(label.text);
+  label.width = std::max(label.width, labelText.width);
+  label.height = std::max(label.height, labelText.height);
+  ControlSpec& count = Control(layout, kMatchLabel);
+  const TextSize countText = measure(kLongestCount);
+  count.width = std::max(count.width, countText.width);
+  count.height = std::max(count.height, countText.height);
+  ControlSpec& field = Control(layout, kFindField);
+  field.x = std::max(field.x, label.x + label.width + scaled(kLabelGap));
+  int buttonWidth = 0;
+  for (int number : {kFindButton, kCancelButton}) {
+    ControlSpec& button = Control(layout, number);
+    const TextSize text = measure(button.text);
+    buttonWidth = std::max({buttonWidth, button.width, text.width + 2 * scaled(kButtonPadding)});
+  }
+  for (int number : {kFindButton, kCancelButton}) {
+    ControlSpec& button = Control(layout, number);
+    button.x = std::max(button.x, field.x + field.width + scaled(kButtonGap));
+    button.width = buttonWidth;
+    layout.innerWidth = std::max(layout.innerWidth, button.x + button.width + scaled(kMargin));
+  }
+  layout.innerWidth = std::max(layout.innerWidth, count.x + count.width + scaled(kMargin));
+  layout.innerHeight = std::max(layout.innerHeight, count.y + count.height + scaled(kMargin));
+  return layout;
+}
+
+// Drawn at 96 dpi and scaled to the primary screen, where the window is
+// centred, with room for its texts in the font they are shown in.
 void BuildFindWindow(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
-  const int dpi = toolkit.ScreenDpi();
-  const auto scaled = [dpi](int length) { return ScaleToDpi(length, dpi); };
+  const FindLayout layout = LayOutFindWindow(
+      toolkit.ScreenDpi(), [&toolkit](const Text& text) { return toolkit.MeasureText(kGuiFont, text); });
   WindowSpec window;
   window.number = kFindWindow;
   window.x = 100;
   window.y = 100;
-  window.innerWidth = scaled(355);
-  window.innerHeight = scaled(105);
+  window.innerWidth = layout.innerWidth;
+  window.innerHeight = layout.innerHeight;
   window.title = u"Find";
   window.style = WindowStyle::Tool;
   window.visible = false;
   window.centred = true;
   window.buttonFace = true;
   toolkit.OpenWindow(window);
-  const ControlSpec controls[] = {
-      {kFindWindow, kFindWhatLabel, ControlKind::StaticText, 10, 15, 50, 20, u"Find what:"},
-      {kFindWindow, kMatchLabel, ControlKind::StaticText, 10, 55, 110, 20, u""},
-      {kFindWindow, kFindField, ControlKind::Input, 70, 12, 200, 20, u""},
-      {kFindWindow, kFindButton, ControlKind::Button, 280, 12, 65, 20, u"Find"},
-      {kFindWindow, kCancelButton, ControlKind::Button, 280, 38, 65, 20, u"Cancel"},
-  };
-  for (ControlSpec control : controls) {
-    control.x = scaled(control.x);
-    control.y = scaled(control.y);
-    control.width = scaled(control.width);
-    control.height = scaled(control.height);
+  for (const ControlSpec& control : layout.controls) {
     toolkit.CreateControl(control);
     toolkit.SetControlFont(kFindWindow, control.number, kGuiFont);
   }
+  // A screen reader names the field by what its label says, not by the
+  // count created between them.
+  toolkit.SetLabel(kFindWindow, kFindField, kFindWhatLabel);
   toolkit.FocusControl(kFindWindow, kFindField);
   toolkit.SetTopmost(kFindWindow, true);
 }

@@ -1,9 +1,21 @@
 // The find window: a small always-on-top window with the search text.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "core/program_state.h"
 
 namespace orvel {
+
+// The find window's inner size and its controls, in the order they are
+// made, at `dpi`: the layout drawn at 96 dpi, scaled, and widened where a
+// text, measured in the font it is shown in, would not fit.
+struct FindLayout {
+  int innerWidth = 0, innerHeight = 0;
+  std::vector<ControlSpec> controls;
+};
+FindLayout LayOutFindWindow(int dpi, const std::function<TextSize(const Text&)>& measure);
 
 // Builds the find window hidden, centred on the primary screen.
 void BuildFindWindow(ProgramState& state);

@@ -1,6 +1,61 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 namespace orvel {
+
+namespace {
+
+// How much of a caption must show for the user to take it with the mouse,
+// at 96 dpi.
+constexpr int kCaptionGrip = 48;
+
+int Width(const Rect& r) { return r.right - r.left; }
+int Height(const Rect& r) { return r.bottom - r.top; }
+
+Rect Overlap(const Rect& a, const Rect& b) {
+  const Rect o{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return Width(o) > 0 && Height(o) > 0 ? o : Rect{};
+}
+
+// The square of the gap between two rectangles; 0 where they touch.
+long long GapSquared(const Rect& a, const Rect& b) {
+  const long long dx = std::max({0LL, static_cast<long long>(b.left) - a.right, static_cast<long long>(a.left) - b.right});
+  const long long dy = std::max({0LL, static_cast<long long>(b.top) - a.bottom, static_cast<long long>(a.top) - b.bottom});
+  return dx * dx + dy * dy;
+}
+
+// `start` moved as little as it takes for `length` to lie within low..high.
+int Within(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
+
+}  // namespace
+
+WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas, int grip) {
+  if (workAreas.empty()) return asked;
+  const Rect& caption = place.caption;
+  for (const Rect& area : workAreas) {
+    const Rect shown = Overlap(caption, area);
+    if (Width(shown) >= std::min(grip, Width(caption)) && Height(shown) * 2 >= Height(caption) && Width(shown) > 0) {
+      return asked;
+    }
+  }
+  const Rect* nearest = &workAreas.front();
+  for (const Rect& area : workAreas) {
+    if (GapSquared(caption, area) < GapSquared(caption, *nearest)) nearest = &area;
+  }
+  const Rect& area = *nearest;
+  // Shrunk by what does not fit; the frame stays as it is.
+  const int excessWidth = std::max(0, Width(place.outer) - Width(area));
+  const int excessHeight = std::max(0, Height(place.outer) - Height(area));
+  asked.innerWidth = std::max(1, asked.innerWidth - excessWidth);
+  asked.innerHeight = std::max(1, asked.innerHeight - excessHeight);
+  const int outerWidth = Width(place.outer) - excessWidth;
+  const int outerHeight = Height(place.outer) - excessHeight;
+  asked.x += Within(place.outer.left, outerWidth, area.left, area.right) - place.outer.left;
+  asked.y += Within(place.outer.top, outerHeight, area.top, area.bottom) - place.outer.top;
+  return asked;
+}
 
 void BuildMainWindow(ProgramState& state, int x, int y, int innerWidth, int innerHeight) {
   Toolkit& toolkit = state.toolkit;
@@ -14,6 +69,12 @@ void BuildMainWindow(ProgramState& state, int x, int y, int innerWidth, int inne
   window.style = WindowStyle::Overlapped;
   window.visible = true;
   window.programIcon = true;
+  // A remembered place may be on a screen that is gone. Where the window
+  // system places windows itself, there is nothing to correct.
+  if (toolkit.WindowPlacesKnown()) {
+    window = KeepOnAScreen(window, {toolkit.OuterRect(window), toolkit.CaptionRect(window)}, toolkit.WorkAreas(),
+                           ScaleToDpi(kCaptionGrip, toolkit.ScreenDpi()));
+  }
   toolkit.OpenWindow(window);
   // Where the system has no face of this name it substitutes its own.
   toolkit.LoadFont(kNoteFont, u"FixedSys", 14);

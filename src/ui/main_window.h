@@ -17,6 +17,22 @@ inline constexpr Theme kDarkTheme{u"dark", 0x4A4540, 0xFEFEFE, 0xCCAA77};
 // stored theme.
 void BuildMainWindow(ProgramState& state, int x, int y, int innerWidth, int innerHeight);
 
+// Where a window would stand, and the screens it could stand on.
+struct ScreenPlace {
+  Rect outer;    // the whole window, frame and caption included
+  Rect caption;  // the strip the user takes to move it
+};
+
+// The window asked for, moved (and shrunk where it must) so that the user
+// can see and reach it. Its place is kept when its caption shows on a
+// screen's work area over at least `grip` pixels (or all of it, where the
+// caption is narrower) and half its height: a window partly off an edge on
+// purpose stays. Otherwise it goes to the work area nearest its caption
+// (the first of equals), as near its old place as it wholly fits there,
+// and keeps its size unless it is larger than that work area. No screen
+// known: kept as asked.
+WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas, int grip);
+
 // "bright" becomes "dark"; anything else becomes "bright".
 void ToggleTheme(ProgramState& state);
 

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 #include "platform/toolkit.h"
+#include "notes/note_file.h"
 
 #ifdef ORVEL_TOOLKIT_WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -45,6 +46,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -741,6 +743,40 @@ TEST_P(ToolkitContract, OpeningWindowsAndControlsRaisesNothing) {
   EXPECT_EQ(toolkit().ControlText(0, kInput), u"typed");
 }
 
+// What the program keeps its windows on the screens with, and lays out the
+// find window's texts by.
+TEST_P(ToolkitContract, ScreensFramesAndTextsCanBeMeasured) {
+  const std::vector<Rect> areas = toolkit().WorkAreas();
+  ASSERT_FALSE(areas.empty());
+  for (const Rect& area : areas) {
+    EXPECT_GT(area.right - area.left, 0);
+    EXPECT_GT(area.bottom - area.top, 0);
+  }
+  for (WindowStyle style : {WindowStyle::Overlapped, WindowStyle::Tool}) {
+    WindowSpec asked;
+    asked.x = 100;
+    asked.y = 120;
+    asked.innerWidth = 300;
+    asked.innerHeight = 200;
+    asked.style = style;
+    const Rect outer = toolkit().OuterRect(asked);
+    const Rect caption = toolkit().CaptionRect(asked);
+    EXPECT_GE(outer.right - outer.left, asked.innerWidth);
+    EXPECT_GT(caption.bottom - caption.top, 0);
+    EXPECT_GE(outer.bottom - outer.top, asked.innerHeight + (caption.bottom - caption.top));
+    // The caption is the top strip of the window, across its width.
+    EXPECT_EQ(caption.left, outer.left);
+    EXPECT_EQ(caption.right, outer.right);
+    EXPECT_EQ(caption.top, outer.top);
+  }
+  const TextSize label = toolkit().MeasureText(kGuiFont, u"Find what:");
+  const TextSize word = toolkit().MeasureText(kGuiFont, u"Find");
+  EXPECT_GT(word.width, 0);
+  EXPECT_GT(label.width, word.width);
+  EXPECT_GT(label.height, 0);
+  EXPECT_EQ(toolkit().MeasureText(kGuiFont, u"").width, 0);
+}
+
 TEST_P(ToolkitContract, WholeTextHasCrLfBreaksAndPositionsCountABreakOnce) {
   const struct {
     Text set;
@@ -773,6 +809,64 @@ TEST_P(ToolkitContract, WholeTextHasCrLfBreaksAndPositionsCountABreakOnce) {
     Text expected = c.read;
     expected.replace(expected.rfind(c.needle), c.needle.size(), u"#");
     EXPECT_EQ(toolkit().ControlText(0, kEditor), expected) << name;
+  }
+}
+
+// What the editor makes of a file's text decides whether Orvel holds the
+// file whole; held, a save gives back its bytes, and a typed character
+// changes only its own. Every line-break style must be held; a character
+// the control changes may make the file one it cannot hold, never one that
+// is written back changed.
+TEST_P(ToolkitContract, AFilesTextReadBackGivesItsBytesAgain) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool mustHold;
+  } cases[] = {
+      {"LF", "#!/bin/sh\necho hi\n", true},
+      {"CR", "one\rtwo\r", true},
+      {"CR LF", "one\r\ntwo\r\n", true},
+      {"mixed", "a\nb\r\nc\rd\n\ne\r\nf", true},
+      // One break to some controls, two to others, a space to Wine's.
+      {"CR CR LF", "a\r\r\nb", false},
+      {"the mark", "\xEF\xBB\xBFmarked\n", true},
+      {"beyond the first plane", "\xF0\x9F\x98\x80 \xF0\x9D\x84\x9E\n", true},
+      {"combining marks", "e\xCC\x81 a\xCC\x8A\n", true},
+      {"no-break space", "a\xC2\xA0" "b\n", true},
+      {"line separator", "a\xE2\x80\xA8" "b\n", false},
+      {"paragraph separator", "a\xE2\x80\xA9" "b\n", false},
+      {"next line", "a\xC2\x85" "b\n", false},
+      {"U+FEFF inside", "a\xEF\xBB\xBF" "b\n", false},
+      {"object replacement", "a\xEF\xBF\xBC" "b\n", false},
+      {"form feed and vertical tab", "a\x0C" "b\x0B" "c\n", false},
+      {"right-to-left marks", "\xE2\x80\x8F\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8E\n", false},
+      {"other control characters", "a\x01\x1B\x7F" "b\n", false},
+  };
+  OpenEditorWindow();
+  for (const auto& c : cases) {
+    toolkit().SetControlText(0, kEditor, DecodeNoteFile(c.bytes).text);
+    const Text shown = toolkit().ControlText(0, kEditor);
+    const bool held = ShownMatchesFile(c.bytes, shown);
+    EXPECT_TRUE(held || !c.mustHold) << c.name << ": " << TextToUtf8(shown);
+    if (!held) continue;
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, shown), c.bytes) << c.name;
+    // A character typed at the start: the mark, then "#", then the rest as
+    // it was.
+    toolkit().SetSelection(0, kEditor, 0, 0);
+    toolkit().ReplaceSelection(0, kEditor, u"#");
+    Text now = toolkit().ControlText(0, kEditor);
+    const std::size_t mark = c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::string expected = c.bytes;
+    expected.insert(mark, "#");
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, now), expected) << c.name;
+    // Then a line at the end, after a break in the file's style.
+    toolkit().SetSelection(0, kEditor, -1, -1);
+    toolkit().ReplaceSelection(0, kEditor, u"\r\n!");
+    const std::optional<std::string> saved = EncodeEditedNote(expected, now, toolkit().ControlText(0, kEditor));
+    ASSERT_TRUE(saved.has_value()) << c.name;
+    EXPECT_EQ(saved->substr(0, expected.size()), expected) << c.name;
+    const std::string added = saved->substr(std::min(saved->size(), expected.size()));
+    EXPECT_TRUE(added == "\n!" || added == "\r\n!" || added == "\r!") << c.name << ": " << added;
   }
 }
 
@@ -1477,6 +1571,51 @@ class Win32Toolkit : public ::testing::Test {
   HWND Handle(const Text& title) { return FindWindowW(nullptr, Wide(title).c_str()); }
 };
 
+// Windows' accessibility names a field after the static text just before
+// it in z-order: a label tied to a field that was not made right after it
+// is moved there, and the focus goes round the controls as before.
+TEST_F(Win32Toolkit, ALabelNamesItsFieldByComingRightBeforeIt) {
+  WindowSpec wanted;
+  wanted.number = 33;
+  wanted.title = u"labelled";
+  wanted.innerWidth = 355;
+  wanted.innerHeight = 105;
+  wanted.style = WindowStyle::Tool;
+  wanted.visible = false;
+  toolkit_->OpenWindow(wanted);
+  toolkit_->CreateControl({33, 113, ControlKind::StaticText, 10, 15, 50, 20, u"Find what:"});
+  toolkit_->CreateControl({33, 111, ControlKind::StaticText, 10, 55, 110, 20, u""});
+  toolkit_->CreateControl({33, 101, ControlKind::Input, 70, 12, 200, 20, u""});
+  toolkit_->CreateControl({33, 105, ControlKind::Button, 280, 12, 65, 20, u"Find"});
+  HWND window = Handle(u"labelled");
+  ASSERT_NE(window, nullptr);
+  HWND field = GetDlgItem(window, 101);
+  EXPECT_EQ(GetDlgCtrlID(GetWindow(field, GW_HWNDPREV)), 111);  // as made: the count
+  toolkit_->SetLabel(33, 101, 113);
+  EXPECT_EQ(GetDlgCtrlID(GetWindow(field, GW_HWNDPREV)), 113);
+  EXPECT_EQ(GetNextDlgTabItem(window, field, FALSE), GetDlgItem(window, 105));
+  EXPECT_EQ(GetNextDlgTabItem(window, GetDlgItem(window, 105), FALSE), field);
+}
+
+// A static text as wide as its text measures in the dialog font shows it
+// on one line: the static control breaks a line only where the text is
+// wider than the control.
+TEST_F(Win32Toolkit, AMeasuredLabelShowsItsTextOnOneLine) {
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ before = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  for (const wchar_t* text : {L"Find what:", L"65535 matches", L"W&W iii"}) {
+    const TextSize size = toolkit_->MeasureText(kGuiFont, reinterpret_cast<const char16_t*>(text));
+    RECT one{0, 0, 10000, 0};
+    DrawTextW(screen, text, -1, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    RECT wrapped{0, 0, size.width, 0};
+    DrawTextW(screen, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(wrapped.bottom, one.bottom) << size.width;
+    EXPECT_EQ(size.width, one.right);
+  }
+  SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Win32Toolkit, CentredWindowsSitInTheMiddleOfTheScreen) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -1831,6 +1970,46 @@ TEST_F(QtToolkit, TheNoteFontIsTheFixedWidthFontAt14PointsOfTheScreen) {
   const int narrow = toolkit().PosFromChar(0, kEditor, 6).x - toolkit().PosFromChar(0, kEditor, 5).x;
   const int wide = toolkit().PosFromChar(0, kEditor, 11).x - toolkit().PosFromChar(0, kEditor, 10).x;
   EXPECT_EQ(narrow, wide);
+}
+
+// A static text as wide and high as its text measures in the dialog font
+// needs no more room to show it whole; the field is named by its label.
+TEST_F(QtToolkit, AMeasuredLabelShowsItsTextWholeAndNamesItsField) {
+  WindowSpec wanted;
+  wanted.number = 33;
+  wanted.innerWidth = 355;
+  wanted.innerHeight = 105;
+  wanted.title = u"Orvel Qt labels";
+  wanted.style = WindowStyle::Tool;
+  toolkit().OpenWindow(wanted);
+  int number = 110;
+  for (const Text& text : {Text(u"Find what:"), Text(u"65535 matches"), Text(u"W&W iii")}) {
+    const TextSize size = toolkit().MeasureText(kGuiFont, text);
+    toolkit().CreateControl({33, ++number, ControlKind::StaticText, 10, 10, size.width, size.height, text});
+    toolkit().SetControlFont(33, number, kGuiFont);
+    for (QWidget* widget : QApplication::allWidgets()) {
+      auto* shown = qobject_cast<QLabel*>(widget);
+      if (!shown || shown->objectName() != QString::number(number)) continue;
+      EXPECT_LE(shown->sizeHint().width(), size.width) << shown->text().toStdString();
+      EXPECT_LE(shown->sizeHint().height(), size.height) << shown->text().toStdString();
+    }
+  }
+  toolkit().CreateControl({33, 101, ControlKind::Input, 70, 12, 200, 20, {}});
+  toolkit().SetLabel(33, 101, 111);
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == QStringLiteral("101")) {
+      EXPECT_EQ(widget->accessibleName(), QStringLiteral("Find what:"));
+    }
+    if (widget->objectName() == QStringLiteral("111")) {
+      EXPECT_EQ(qobject_cast<QLabel*>(widget)->buddy()->objectName(), QStringLiteral("101"));
+    }
+  }
+  toolkit().SetAccessibleName(33, 101, u"renamed");
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == QStringLiteral("101")) {
+      EXPECT_EQ(widget->accessibleName(), QStringLiteral("renamed"));
+    }
+  }
 }
 
 TEST_F(QtToolkit, ACentredWindowSitsInTheMiddleOfThePrimaryScreen) {

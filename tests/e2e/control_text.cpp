@@ -3,7 +3,9 @@
 // "focus" for the number, the number of the control that has the keyboard
 // focus in that window's thread; with "client", the window's client area
 // as WIDTHxHEIGHT, and with "place NUMBER" the control's place in it as
-// LEFT,TOP,RIGHT,BOTTOM, in the pixels of the screen. What the end-to-end
+// LEFT,TOP,RIGHT,BOTTOM, in the pixels of the screen; with "textwidth
+// NUMBER" the width of the control's text on one line in the system's
+// dialog font. What the end-to-end
 // tests cannot read off the screen. And two ways to fill in a dialog of the
 // system's without its keyboard: "set NUMBER TEXT" gives the control that
 // text, "click NUMBER" clicks the button.
@@ -42,6 +44,24 @@ int main() {
     if (!control || !GetWindowRect(control, &place)) return 1;
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
     std::printf("%ld,%ld,%ld,%ld", place.left, place.top, place.right, place.bottom);
+    return 0;
+  }
+  if (std::wcscmp(argv[2], L"textwidth") == 0 && argc >= 4) {
+    HWND control = GetDlgItem(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (!control) return 1;
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    text[255] = 0;
+    // The system's dialog font, which the find window's controls are given:
+    // the font handle the control holds is its own process's, of no use here.
+    HDC dc = GetDC(control);
+    HGDIOBJ before = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT bounds{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    std::printf("%ld", bounds.right - bounds.left);
     return 0;
   }
   if (std::wcscmp(argv[2], L"set") == 0 && argc >= 5) {

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "harness.h"
 #include "notes/note_load.h"
 #include "ui/commands.h"
@@ -290,6 +292,71 @@ TEST(FindWindow, IsBuiltAsItShouldBeAtTheScreensResolution) {
     }
     EXPECT_EQ(find->focusedControl, kFindField);
   }
+}
+
+// Where a text is wider than its place in the font it is shown in, the
+// control grows and what stands to its right moves only as far as that
+// needs; the window widens with it. Here every character is 8 pixels wide
+// at 96 dpi: "Find what:" takes 80 where the layout gives it 50.
+TEST(FindWindow, MakesRoomForTextsWiderThanTheirPlaces) {
+  const struct {
+    int dpi;
+    Rect label, field, find, cancel;
+    int width, height;
+  } cases[] = {
+      {96, {10, 15, 90, 35}, {96, 12, 296, 32}, {306, 12, 371, 32}, {306, 38, 371, 58}, 381, 105},
+      {144, {15, 23, 135, 53}, {144, 18, 444, 48}, {459, 18, 557, 48}, {459, 57, 557, 87}, 572, 158},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.toolkit.SetScreenDpi(c.dpi);
+    h.toolkit.SetCharacterWidth(8);
+    h.Start({kNote});
+    const auto place = [&h](int number) {
+      const auto& asked = h.toolkit.FindControl(kFindWindow, number)->asked;
+      return Rect{asked.x, asked.y, asked.x + asked.width, asked.y + asked.height};
+    };
+    EXPECT_EQ(place(kFindWhatLabel), c.label) << c.dpi;
+    EXPECT_EQ(place(kFindField), c.field) << c.dpi;
+    EXPECT_EQ(place(kFindButton), c.find) << c.dpi;
+    EXPECT_EQ(place(kCancelButton), c.cancel) << c.dpi;
+    const auto& window = h.toolkit.FindWindowRecord(kFindWindow)->asked;
+    EXPECT_EQ(std::pair(window.innerWidth, window.innerHeight), std::pair(c.width, c.height)) << c.dpi;
+  }
+}
+
+// Buttons whose text needs more than 65 pixels both grow alike; a count
+// that would not fit its label widens it, and the window with it.
+TEST(FindWindow, LayoutFollowsEachMeasuredText) {
+  const auto measure = [](const Text& text) {
+    if (text == u"Cancel") return TextSize{90, 13};
+    if (text.find(u"matches") != Text::npos) return TextSize{400, 13};
+    return TextSize{20, 13};
+  };
+  const FindLayout layout = LayOutFindWindow(96, measure);
+  std::map<int, ControlSpec> by;
+  for (const ControlSpec& control : layout.controls) by[control.number] = control;
+  EXPECT_EQ(by[kFindButton].width, 90 + 16);
+  EXPECT_EQ(by[kCancelButton].width, 90 + 16);
+  EXPECT_EQ(by[kFindButton].x, 280);
+  EXPECT_EQ(by[kFindField].x, 70);
+  EXPECT_EQ(by[kMatchLabel].width, 400);
+  EXPECT_EQ(layout.innerWidth, 10 + 400 + 10);
+}
+
+// A screen reader hears the find field by its label, though the count is
+// made between the two; the editor is called after the note it shows.
+TEST(FindWindow, TheFieldIsNamedByItsLabelAndTheEditorByTheNote) {
+  Harness h;
+  h.Put(kNote, "abc");
+  h.Start({kNote});
+  EXPECT_EQ(h.toolkit.CreationOrder(kFindWindow),
+            (std::vector<int>{kFindWhatLabel, kMatchLabel, kFindField, kFindButton, kCancelButton}));
+  EXPECT_EQ(h.toolkit.FindControl(kFindWindow, kFindField)->label, kFindWhatLabel);
+  EXPECT_EQ(h.toolkit.FindControl(kMainWindow, kEditor)->accessibleName, u"note.orv");
+  h.Put(u"C:\\notes\\other.txt", "x");
+  h.toolkit.DropFiles({u"C:\\notes\\other.txt"});
+  EXPECT_EQ(h.toolkit.FindControl(kMainWindow, kEditor)->accessibleName, u"other.txt");
 }
 
 // --- the keyboard commands ---

@@ -122,7 +122,7 @@ TEST_F(LoadingTest, MarksAreSkippedAndLineBreaksCountTwo) {
   h.Settle();
   h.toolkit.Type(u"!");
   h.Tick();
-  EXPECT_EQ(h.File(u"C:\\notes\\marked.txt"), "!line one\r\nline two");  // saved without the mark
+  EXPECT_EQ(h.File(u"C:\\notes\\marked.txt"), "\xEF\xBB\xBF!line one\r\nline two");  // the mark stays
 }
 
 TEST_F(LoadingTest, TheLoadItselfMarksNothing) {

@@ -27,6 +27,104 @@ TEST(StartUp, TheDefaultSizeIsScaledToTheScreensResolution) {
   }
 }
 
+// A remembered place on a screen that is gone brings the window onto the
+// nearest screen that is there, whole, as near its old place as it fits,
+// shrunk only where it is larger than that screen. A place whose caption
+// shows on a screen is used as it is. The fake's frame is a caption 20
+// pixels high over the inner area; its primary screen is 1280 by 1024.
+TEST(StartUp, TheWindowAlwaysComesUpOnAScreen) {
+  const Rect primary{0, 0, 1280, 1024};
+  const Rect left{-1920, 0, 0, 1080};
+  const Rect right{1280, 0, 2560, 1024};
+  const struct {
+    const char* name;
+    std::vector<Rect> screens;
+    WindowGeometry stored, shown;
+  } cases[] = {
+      {"on the primary screen", {primary}, {100, 100, 650, 180}, {100, 100, 650, 180}},
+      {"on a screen to the left that is there", {primary, left}, {-1500, 200, 650, 180}, {-1500, 200, 650, 180}},
+      {"on a screen to the left that is gone", {primary}, {-1500, 200, 650, 180}, {0, 200, 650, 180}},
+      {"on a screen to the right that is gone", {primary}, {2000, 300, 650, 180}, {630, 300, 650, 180}},
+      {"far off, the nearer of two screens", {primary, right}, {3000, 100, 650, 180}, {1910, 100, 650, 180}},
+      {"partly off the edge, enough of the caption shows", {primary}, {1180, 100, 650, 180}, {1180, 100, 650, 180}},
+      {"a few pixels in the corner", {primary}, {1270, 1015, 650, 180}, {630, 824, 650, 180}},
+      {"half the caption above the top", {primary}, {40, -10, 650, 180}, {40, -10, 650, 180}},
+      {"most of the caption above the top", {primary}, {40, -11, 650, 180}, {40, 0, 650, 180}},
+      {"under a taskbar", {{0, 0, 1280, 984}}, {40, 990, 650, 180}, {40, 784, 650, 180}},
+      {"larger than any screen, off every one", {primary}, {5000, 5000, 3000, 2000}, {0, 0, 1280, 1004}},
+      {"larger than the screen it is on", {primary}, {0, 0, 3000, 2000}, {0, 0, 3000, 2000}},
+      {"no screen known", {}, {5000, 5000, 650, 180}, {5000, 5000, 650, 180}},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    h.Put(kSettingsPath, std::string(kMark) + "x = " + std::to_string(c.stored.x) + "\r\ny = " +
+                             std::to_string(c.stored.y) + "\r\nw = " + std::to_string(c.stored.innerWidth) +
+                             "\r\nh = " + std::to_string(c.stored.innerHeight) + "\r\n");
+    h.toolkit.SetWorkAreas(c.screens);
+    h.Start();
+    EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.shown) << c.name;
+    const auto* editor = h.toolkit.FindControl(kMainWindow, kEditor);
+    EXPECT_EQ(std::pair(editor->width, editor->height), std::pair(c.shown.innerWidth, c.shown.innerHeight))
+        << c.name;
+  }
+}
+
+// A second screen comes and goes between runs: the window put on it stays
+// there while it is there; the start after it is gone brings the window
+// onto the primary screen, and that place is what the next run keeps, the
+// second screen back or not.
+TEST(StartUp, AWindowFollowsItsScreensFromRunToRun) {
+  const Rect primary{0, 0, 1280, 1024};
+  const Rect second{1280, 0, 2560, 1024};
+  const struct {
+    std::vector<Rect> screens;
+    std::vector<Text> parameters;
+    WindowGeometry shown;
+  } runs[] = {
+      {{primary, second}, {u"C:\\notes\\n.txt", u"1500", u"100", u"400", u"300"}, {1500, 100, 400, 300}},
+      {{primary, second}, {}, {1500, 100, 400, 300}},
+      {{primary}, {}, {880, 100, 400, 300}},
+      {{primary, second}, {}, {880, 100, 400, 300}},
+  };
+  std::string settings;
+  int run = 0;
+  for (const auto& r : runs) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    if (!settings.empty()) h.Put(kSettingsPath, settings);
+    h.toolkit.SetWorkAreas(r.screens);
+    h.Start(r.parameters);
+    EXPECT_EQ(h.toolkit.Geometry(kMainWindow), r.shown) << "run " << run;
+    h.Close();
+    settings = h.Settings();
+    ++run;
+  }
+}
+
+// The place given on the command line is kept on a screen the same way.
+TEST(StartUp, APlaceFromTheCommandLineIsBroughtOntoTheScreenToo) {
+  Harness h;
+  h.Start(TokenizeCommandLine(u"orvel.exe C:\\notes\\n.txt 9000 -9000 400 300"));
+  EXPECT_EQ(h.toolkit.Geometry(kMainWindow), (WindowGeometry{880, 0, 400, 300}));
+}
+
+// Where the window system places windows itself and does not say where
+// (Wayland), the asked place is not corrected, and at the end the stored
+// place stays as it was; the size is stored as always.
+TEST(StartUp, WhereNoPlaceIsKnownTheStoredPlaceStays) {
+  Harness h;
+  h.system.AddFolder(kDataFolder);
+  h.Put(kSettingsPath, std::string(kMark) + "x = 5000\r\ny = 22\r\nw = 333\r\nh = 444\r\n");
+  h.toolkit.SetPlacesKnown(false);
+  h.Start({u"C:\\notes\\a.txt"});
+  EXPECT_EQ(h.toolkit.Geometry(kMainWindow), (WindowGeometry{5000, 22, 333, 444}));
+  h.toolkit.ResizeByUser(kMainWindow, 700, 300);
+  h.Close();
+  EXPECT_EQ(h.Settings(), std::string(kMark) +
+                              "x = 5000\r\ny = 22\r\nw = 700\r\nh = 300\r\nr = 1\r\nf = C:\\notes\\a.txt\r\nt = bright\r\n");
+}
+
 TEST(StartUp, FirstStartMakesANewNoteAndRemembersItAtTheEnd) {
   Harness h;
   h.Start();

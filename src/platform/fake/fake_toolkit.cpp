@@ -381,6 +381,34 @@ WindowGeometry FakeToolkit::NormalGeometry(int window) {
   return w ? w->normal : WindowGeometry{};
 }
 
+Rect FakeToolkit::OuterRect(const WindowSpec& asked) {
+  return {asked.x, asked.y, asked.x + asked.innerWidth, asked.y + kCaptionHeight + asked.innerHeight};
+}
+
+Rect FakeToolkit::CaptionRect(const WindowSpec& asked) {
+  return {asked.x, asked.y, asked.x + asked.innerWidth, asked.y + kCaptionHeight};
+}
+
+TextSize FakeToolkit::MeasureText(int, const Text& text) {
+  return {ScaleToDpi(static_cast<int>(text.size()) * characterWidth_, screenDpi_), ScaleToDpi(13, screenDpi_)};
+}
+
+void FakeToolkit::SetLabel(int window, int control, int label) {
+  if (Control* c = Ctl(window, control); c && Ctl(window, label)) c->label = label;
+}
+
+void FakeToolkit::SetAccessibleName(int window, int control, const Text& name) {
+  if (Control* c = Ctl(window, control)) c->accessibleName = name;
+}
+
+std::vector<int> FakeToolkit::CreationOrder(int window) const {
+  std::vector<int> order;
+  for (const ControlSpec& spec : creationOrder_) {
+    if (spec.window == window) order.push_back(spec.number);
+  }
+  return order;
+}
+
 void FakeToolkit::SetInnerSize(int window, int innerWidth, int innerHeight) {
   Window* w = Win(window);
   if (!w) return;
@@ -450,10 +478,24 @@ Text FakeToolkit::ControlText(int window, int control) {
   return c->asked.kind == ControlKind::Editor ? ToCrLf(c->text) : c->text;
 }
 
+Text FakeToolkit::AsShown(const Text& text) const {
+  if (shownAs_.empty()) return ToEditorBreaks(text);
+  Text shown;
+  for (const char16_t c : text) {
+    const auto as = shownAs_.find(c);
+    if (as == shownAs_.end()) {
+      shown.push_back(c);
+    } else {
+      shown += as->second;
+    }
+  }
+  return ToEditorBreaks(shown);
+}
+
 void FakeToolkit::SetControlText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
-  c->text = c->asked.kind == ControlKind::Editor ? ToEditorBreaks(text) : text;
+  c->text = c->asked.kind == ControlKind::Editor ? AsShown(text) : text;
   c->selectionStart = c->selectionEnd = 0;  // no change event, caret at the start
 }
 
@@ -461,7 +503,7 @@ void FakeToolkit::ReloadText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
   const int start = c->selectionStart, end = c->selectionEnd;
-  c->text = ToEditorBreaks(text);
+  c->text = AsShown(text);
   const int length = static_cast<int>(c->text.size());
   c->selectionStart = std::min(start, length);
   c->selectionEnd = std::min(end, length);

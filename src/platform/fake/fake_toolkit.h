@@ -40,6 +40,8 @@ class FakeToolkit final : public Toolkit {
     int width = 0, height = 0;
     AfterPaint afterPaint;
     int afterPaintInstalls = 0;  // how many times a hook was put in place over none
+    int label = 0;        // the static text that names it, 0 for none
+    Text accessibleName;  // as set by the program
   };
   // What the after-paint hook drew, one record per character.
   struct Drawn {
@@ -98,6 +100,22 @@ class FakeToolkit final : public Toolkit {
   // The primary screen's resolution (96 unless a test says otherwise).
   void SetScreenDpi(int dpi) { screenDpi_ = dpi; }
   const std::map<int, ShortcutTable>& Shortcuts() const { return shortcuts_; }
+  // From now on the editor shows this character as another text when it is
+  // given a whole text, as real controls do with a few: a paragraph
+  // separator becomes a line break ("\r"), a no-break space a space.
+  void ShowCharacterAs(char16_t character, Text shown) { shownAs_[character] = std::move(shown); }
+  // The screens' work areas, the primary one first; one screen of
+  // kScreenWidth by kScreenHeight unless a test says otherwise.
+  void SetWorkAreas(std::vector<Rect> areas) { workAreas_ = std::move(areas); }
+  // A window system that does not tell where windows stand (Wayland).
+  void SetPlacesKnown(bool known) { placesKnown_ = known; }
+  // Every character of the GUI font is this wide at 96 dpi (5 unless a
+  // test says otherwise): "Find what:" then just fits its label.
+  void SetCharacterWidth(int width) { characterWidth_ = width; }
+  // The order the controls of a window were made in.
+  std::vector<int> CreationOrder(int window) const;
+  // The fake's frame: a caption this high over the inner area, nothing else.
+  static constexpr int kCaptionHeight = 20;
 
   // The fake editor's layout: every character is a cell of this size, the
   // text area starts at the control's top-left corner, nothing is scrolled.
@@ -122,6 +140,13 @@ class FakeToolkit final : public Toolkit {
   WindowState State(int window) override;
   WindowGeometry Geometry(int window) override;
   WindowGeometry NormalGeometry(int window) override;
+  bool WindowPlacesKnown() override { return placesKnown_; }
+  std::vector<Rect> WorkAreas() override { return workAreas_; }
+  Rect OuterRect(const WindowSpec& asked) override;
+  Rect CaptionRect(const WindowSpec& asked) override;
+  TextSize MeasureText(int font, const Text& text) override;
+  void SetLabel(int window, int control, int label) override;
+  void SetAccessibleName(int window, int control, const Text& name) override;
   void SetInnerSize(int window, int innerWidth, int innerHeight) override;
   void SetTopmost(int window, bool topmost) override;
   Text Title(int window) override;
@@ -169,6 +194,8 @@ class FakeToolkit final : public Toolkit {
   void Changed(int window, int control);
   template <typename Answer>
   void Modal(Answer answer);
+  // A whole text as the editor holds it.
+  Text AsShown(const Text& text) const;
 
   FakeSystem& system_;
   EventModel events_;
@@ -191,9 +218,13 @@ class FakeToolkit final : public Toolkit {
   std::map<int, ShortcutTable> shortcuts_;
   std::vector<std::pair<int, int>> beeps_;
   int screenDpi_ = kLayoutDpi;
+  std::vector<Rect> workAreas_{{0, 0, kScreenWidth, kScreenHeight}};
+  bool placesKnown_ = true;
+  int characterWidth_ = 5;
   bool modalOpen_ = false;
   int active_ = -1;
   bool released_ = false;
+  std::map<char16_t, Text> shownAs_;
 };
 
 }  // namespace orvel

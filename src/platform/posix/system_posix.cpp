@@ -229,6 +229,15 @@ class PosixSystem final : public System {
       if (!S_ISREG(info.st_mode)) return false;
       // rename() would replace a write-protected file; Orvel does not.
       if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+      // Nor one that another Orvel holds open denying writes (its settings
+      // file, say): a replacement is a write, as on Windows, where a file
+      // held open without delete sharing cannot be replaced.
+      const int held = open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (held >= 0) {
+        const bool denied = LockedByOther(held, kDenyWrite);
+        close(held);
+        if (denied) return false;
+      }
       // The note keeps its owner and group where this process may give
       // them (root may; a member of the group may give the group), then its
       // permissions, which a change of owner may have cut.

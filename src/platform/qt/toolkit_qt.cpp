@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QKeyEvent>
@@ -141,7 +142,10 @@ class QtToolkit final : public Toolkit {
     record->widget = std::make_unique<ProgramWindow>();
     ProgramWindow& widget = *record->widget;
     if (wanted.style == WindowStyle::Tool) {
-      // Caption and close button only, and a size of its own.
+      // Caption and close button only, and a size of its own: the hints ask
+      // for no minimise or maximise box. A window manager that draws its
+      // buttons whatever the hints say (openbox) still shows them. Not a
+      // dialog or tool window, which would belong to the main window.
       widget.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint);
       widget.setFixedSize(wanted.innerWidth, wanted.innerHeight);
@@ -229,6 +233,37 @@ class QtToolkit final : public Toolkit {
     return record->normal;
   }
 
+  // A Wayland compositor places windows itself and tells nobody where.
+  bool WindowPlacesKnown() override { return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+
+  std::vector<Rect> WorkAreas() override {
+    std::vector<Rect> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const auto add = [&areas](const QScreen* screen) {
+      const QRect area = screen->availableGeometry();
+      areas.push_back({area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    };
+    if (primary) add(primary);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (screen != primary) add(screen);
+    }
+    return areas;
+  }
+
+  // Placed by its inside (see OpenWindow), the frame around it. The window
+  // manager adds its frame only once a window is shown: the frame of a
+  // window of ours on screen where there is one, else a usual one.
+  Rect OuterRect(const WindowSpec& asked) override {
+    const QMargins frame = FrameMargins();
+    return {asked.x - frame.left(), asked.y - frame.top(), asked.x + asked.innerWidth + frame.right(),
+            asked.y + asked.innerHeight + frame.bottom()};
+  }
+
+  Rect CaptionRect(const WindowSpec& asked) override {
+    const QMargins frame = FrameMargins();
+    return {asked.x - frame.left(), asked.y - frame.top(), asked.x + asked.innerWidth + frame.right(), asked.y};
+  }
+
   void SetInnerSize(int window, int innerWidth, int innerHeight) override {
     WindowRecord* record = FindWindowRecord(window);
     if (!record) return;
@@ -281,6 +316,29 @@ class QtToolkit final : public Toolkit {
     // of another colour.
     loaded.setStyleStrategy(QFont::NoAntialias);
     fonts_[font] = loaded;
+  }
+
+  // As a QLabel lays out a line of plain text in the font.
+  TextSize MeasureText(int font, const Text& text) override {
+    const QFontMetrics metrics(FontOf(font, QApplication::font()));
+    const QRect bounds =
+        metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ToQString(text));
+    return {bounds.width(), bounds.height()};
+  }
+
+  // The field's name is its label's text; the label points at it as its
+  // buddy, which assistive technologies read as "labelled by".
+  void SetLabel(int window, int control, int label) override {
+    const ControlRecord* named = FindControl(window, control);
+    const ControlRecord* naming = FindControl(window, label);
+    auto* labelWidget = naming ? qobject_cast<QLabel*>(naming->widget) : nullptr;
+    if (!named || !labelWidget) return;
+    labelWidget->setBuddy(named->widget);
+    named->widget->setAccessibleName(labelWidget->text());
+  }
+
+  void SetAccessibleName(int window, int control, const Text& name) override {
+    if (const ControlRecord* record = FindControl(window, control)) record->widget->setAccessibleName(ToQString(name));
   }
 
   void CreateControl(const ControlSpec& wanted) override {
@@ -589,6 +647,21 @@ class QtToolkit final : public Toolkit {
     widget.overrideWindowFlags(flags);
     if (QWindow* native = widget.windowHandle()) native->setFlags(flags);
   }
+
+  QMargins FrameMargins() const {
+    for (const auto& [number, record] : windows_) {
+      const QWidget& widget = *record->widget;
+      if (!widget.isVisible()) continue;
+      const QRect frame = widget.frameGeometry();
+      const QRect inner = widget.geometry();
+      if (frame != inner) {
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+      }
+    }
+    return {kUsualBorder, kUsualCaption, kUsualBorder, kUsualBorder};
+  }
+  static constexpr int kUsualBorder = 4, kUsualCaption = 30;
 
   // The font of small dialog windows: the desktop's own, at the 8 points
   // that the program's fixed control places were laid out for.

@@ -57,7 +57,7 @@ void Win32Toolkit::OpenWindow(const WindowSpec& wanted) {
   auto record = std::make_unique<WindowRecord>();
   record->toolkit = this;
   record->number = wanted.number;
-  record->style = wanted.style == WindowStyle::Overlapped ? WS_OVERLAPPEDWINDOW : (WS_CAPTION | WS_SYSMENU);
+  record->style = StyleBits(wanted.style);
   record->exStyle = 0;
   record->buttonFace = wanted.buttonFace;
   const SIZE outer = OuterSize(record->style, record->exStyle, wanted.innerWidth, wanted.innerHeight);
@@ -151,6 +151,44 @@ WindowGeometry Win32Toolkit::NormalGeometry(int window) {
           (normal.right - normal.left) - frame.cx, (normal.bottom - normal.top) - frame.cy};
 }
 
+std::vector<Rect> Win32Toolkit::WorkAreas() {
+  std::vector<Rect> areas;
+  const auto collect = [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+    auto& found = *reinterpret_cast<std::vector<Rect>*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    const Rect area{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    if (info.dwFlags & MONITORINFOF_PRIMARY) {
+      found.insert(found.begin(), area);
+    } else {
+      found.push_back(area);
+    }
+    return TRUE;
+  };
+  EnumDisplayMonitors(nullptr, nullptr, collect, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+// A window is placed by its outer corner: the frame and caption lie below
+// and right of (x, y).
+Rect Win32Toolkit::OuterRect(const WindowSpec& asked) {
+  const SIZE outer = OuterSize(StyleBits(asked.style), 0, asked.innerWidth, asked.innerHeight);
+  return {asked.x, asked.y, asked.x + outer.cx, asked.y + outer.cy};
+}
+
+// The caption with the frame's top edge: all that lies above the client area.
+Rect Win32Toolkit::CaptionRect(const WindowSpec& asked) {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, StyleBits(asked.style), FALSE, 0);
+  const Rect outer = OuterRect(asked);
+  return {outer.left, outer.top, outer.right, outer.top - frame.top};
+}
+
+DWORD Win32Toolkit::StyleBits(WindowStyle style) {
+  return style == WindowStyle::Overlapped ? WS_OVERLAPPEDWINDOW : (WS_CAPTION | WS_SYSMENU);
+}
+
 void Win32Toolkit::SetInnerSize(int window, int innerWidth, int innerHeight) {
   const WindowRecord* record = FindWindowRecord(window);
   if (!record) return;
@@ -210,6 +248,21 @@ void Win32Toolkit::LoadFont(int font, const Text& face, int points) {
   }
   fonts_[font] = handle;
   fontSizes_[font] = {name, points};
+}
+
+// As a static text draws the line (DrawTextW), on the primary screen.
+TextSize Win32Toolkit::MeasureText(int font, const Text& text) {
+  HFONT handle = FontHandle(font);
+  HDC screen = GetDC(nullptr);
+  if (!screen) return {};
+  HGDIOBJ before = handle ? SelectObject(screen, handle) : nullptr;
+  const std::wstring wide = Wide(text);
+  RECT bounds{0, 0, 0, 0};
+  DrawTextW(screen, wide.c_str(), static_cast<int>(wide.size()), &bounds,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  if (before) SelectObject(screen, before);
+  ReleaseDC(nullptr, screen);
+  return {bounds.right - bounds.left, bounds.bottom - bounds.top};
 }
 
 HFONT Win32Toolkit::FontHandle(int font, int dpi) {
@@ -305,6 +358,21 @@ void Win32Toolkit::CreateControl(const ControlSpec& wanted) {
   }
   SetWindowTextW(hwnd, Wide(wanted.text).c_str());
 }
+
+// Windows' accessibility names an edit control without a name of its own
+// after the static text just before it in z-order, which is the order of
+// creation: the control goes right after its label. Tab order among the
+// tab stops stays, as a static text is none.
+void Win32Toolkit::SetLabel(int window, int control, int label) {
+  HWND named = ControlHandle(window, control);
+  HWND naming = ControlHandle(window, label);
+  if (!named || !naming) return;
+  SetWindowPos(named, naming, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The rich-edit control's window text is the note itself; a name of its own
+// would need an annotation of the accessibility server, which is left out.
+void Win32Toolkit::SetAccessibleName(int, int, const Text&) {}
 
 void Win32Toolkit::SetControlFont(int window, int control, int font) {
   ControlRecord* record = FindControl(window, control);

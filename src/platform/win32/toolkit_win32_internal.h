@@ -100,6 +100,10 @@ class Win32Toolkit final : public Toolkit {
   WindowState State(int window) override;
   WindowGeometry Geometry(int window) override;
   WindowGeometry NormalGeometry(int window) override;
+  bool WindowPlacesKnown() override { return true; }
+  std::vector<Rect> WorkAreas() override;
+  Rect OuterRect(const WindowSpec& asked) override;
+  Rect CaptionRect(const WindowSpec& asked) override;
   void SetInnerSize(int window, int innerWidth, int innerHeight) override;
   void SetTopmost(int window, bool topmost) override;
   Text Title(int window) override;
@@ -108,6 +112,7 @@ class Win32Toolkit final : public Toolkit {
 
   // Fonts and controls.
   void LoadFont(int font, const Text& face, int points) override;
+  TextSize MeasureText(int font, const Text& text) override;
   void CreateControl(const ControlSpec& wanted) override;
   void SetControlFont(int window, int control, int font) override;
   void ResizeControl(int window, int control, int width, int height) override;
@@ -116,6 +121,8 @@ class Win32Toolkit final : public Toolkit {
   void SetControlText(int window, int control, const Text& text) override;
   void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
+  void SetLabel(int window, int control, int label) override;
+  void SetAccessibleName(int window, int control, const Text& name) override;
 
   // The editor and the files dropped on it.
   void SetPlainTextMode(int window, int control) override;
@@ -177,6 +184,7 @@ class Win32Toolkit final : public Toolkit {
   static LRESULT CALLBACK AfterPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   static SIZE OuterSize(DWORD style, DWORD exStyle, int innerWidth, int innerHeight);
+  static DWORD StyleBits(WindowStyle style);
   static Text WindowText(HWND hwnd);
 
   WindowRecord* FindWindowRecord(int window);

@@ -1,0 +1,26 @@
+// Paths and the one safe way to write a file that Orvel keeps: a note or
+// the settings.
+#pragma once
+
+#include <string_view>
+
+#include "platform/system.h"
+
+namespace orvel {
+
+// Everything up to and including the last slash or backslash; empty when
+// there is none.
+Text PathFolder(TextView path);
+// Everything after the last slash or backslash; the whole path when there
+// is none; empty when the path ends with one.
+Text PathFileName(TextView path);
+
+// Writes the bytes to the file safely: into a temporary file in the same
+// folder, flushed, then put in the file's place in one step. Where that
+// cannot replace the file (another program holds it without sharing
+// deletion), writes in place. No temporary file is left behind. A link is
+// followed to the file it names; a folder, a pipe or a device is never
+// written. `written` gets the stamp of the file written.
+bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes, FileStamp* written = nullptr);
+
+}  // namespace orvel
