@@ -38,25 +38,19 @@ Text JoinNames(Text root, TextView rest, PathStyle style, char16_t separator) {
   return root;
 }
 
-// "\\server\share\" and where the rest begins; the whole path when it
-// names no share.
-std::size_t UncRootEnd(TextView path) {
-  std::size_t i = 2;
-  for (int part = 0; part < 2; ++part) {
-    while (i < path.size() && !IsSeparator(path[i], PathStyle::Windows)) ++i;
-    if (part == 0 && i < path.size()) ++i;
-  }
-  return i;
-}
-
+// The root of a path: "C:\", or "\\server\share\" (separators between
+// the server and the share do not count), and where the rest begins.
 Text WindowsRoot(TextView path, std::size_t& restAt) {
-  if (path.size() >= 2 && IsSeparator(path[0], PathStyle::Windows) && IsSeparator(path[1], PathStyle::Windows)) {
-    restAt = UncRootEnd(path);
-    Text root(path.substr(0, restAt));
-    for (char16_t& c : root) {
-      if (c == u'/') c = u'\\';
-    }
-    root.push_back(u'\\');
+  constexpr PathStyle kStyle = PathStyle::Windows;
+  if (path.size() >= 2 && IsSeparator(path[0], kStyle) && IsSeparator(path[1], kStyle)) {
+    std::size_t i = 2;
+    while (i < path.size() && !IsSeparator(path[i], kStyle)) ++i;
+    Text root = u"\\\\" + Text(path.substr(2, i - 2)) + u"\\";
+    while (i < path.size() && IsSeparator(path[i], kStyle)) ++i;
+    const std::size_t share = i;
+    while (i < path.size() && !IsSeparator(path[i], kStyle)) ++i;
+    if (i > share) root += Text(path.substr(share, i - share)) + u"\\";
+    restAt = i;
     return root;
   }
   restAt = 3;

@@ -1,0 +1,55 @@
+// Paths made full by their names alone, on arbitrary text, in both styles:
+// the result is full, holds no "." or ".." name, and making it full again
+// changes nothing.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/paths.h"
+
+namespace {
+
+bool IsSeparator(char16_t c, orvel::PathStyle style) {
+  return c == u'/' || (style == orvel::PathStyle::Windows && c == u'\\');
+}
+
+// No name of the path is "." or "..".
+bool NoSteps(orvel::TextView path, orvel::PathStyle style) {
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end], style)) ++end;
+    const orvel::TextView name = path.substr(i, end - i);
+    if (name == u"." || name == u"..") return false;
+    i = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool windows = (data[0] & 1) != 0;
+  const orvel::Text path = orvel::Utf8ToText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  orvel::PathBase base{windows ? orvel::PathStyle::Windows : orvel::PathStyle::Posix,
+                       windows ? orvel::Text(u"C:\\Users\\u") : orvel::Text(u"/home/u"),
+                       {}};
+  base.driveFolder = [](char16_t drive) { return drive == u'D' ? orvel::Text(u"D:\\work") : orvel::Text(); };
+  const orvel::Text full = orvel::LexicalFullPath(path, base);
+  if (path.empty() != full.empty()) __builtin_trap();
+  if (full.empty()) return 0;
+  // "\\?\" and "\\.\" paths are taken as they are.
+  const bool verbatim = windows && full.size() >= 4 && IsSeparator(full[0], base.style) &&
+                        IsSeparator(full[1], base.style) && (full[2] == u'?' || full[2] == u'.') &&
+                        IsSeparator(full[3], base.style);
+  if (verbatim) return 0;
+  if (!windows && full[0] != u'/') __builtin_trap();
+  if (windows && !(full.size() >= 3 && full[1] == u':' && full[2] == u'\\') && full.compare(0, 2, u"\\\\") != 0) {
+    __builtin_trap();
+  }
+  // The server and share of a path on a share are names of the root.
+  const bool share = windows && full.compare(0, 2, u"\\\\") == 0;
+  if (!share && !NoSteps(full, base.style)) __builtin_trap();
+  if (orvel::LexicalFullPath(full, base) != full) __builtin_trap();
+  return 0;
+}
