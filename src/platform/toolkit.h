@@ -92,7 +92,7 @@ constexpr int ScaleToDpi(int length, int dpi) {
 }
 
 // How much later than SetTitle the window system shows a window's new
-// title at the latest, in milliseconds: one frame.
+// title, in milliseconds: one frame.
 inline constexpr int kTitleFrame = 16;
 
 // Client coordinates of a control, or screen pixels, in pixels.
@@ -164,11 +164,11 @@ class Toolkit {
   virtual void SetInnerSize(int window, int innerWidth, int innerHeight) = 0;
   virtual void SetTopmost(int window, bool topmost) = 0;
   // The title as the program last set it, at once. The window system is
-  // told of a new title only after the window's next paint, and at the
-  // latest kTitleFrame milliseconds later: a typed character reaches the
-  // screen first, and its frame is not held up by the window manager
-  // drawing the caption anew. Titles set in quick succession show the
-  // last one. SetTitle itself does not touch the window system's title.
+  // told of a new title kTitleFrame milliseconds later, when the paint of
+  // what changed it (a typed character) is on the screen: that frame is not
+  // held up by the window manager drawing the caption anew. Titles set in
+  // quick succession show the last one. SetTitle itself does not touch the
+  // window system's title.
   virtual Text Title(int window) = 0;
   virtual void SetTitle(int window, const Text& title) = 0;
   // Destroys the window with its controls and timers.

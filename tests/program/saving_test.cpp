@@ -185,14 +185,13 @@ TEST_F(SavingTest, ATooLongNoteWarnsOnceAndIsSavedInFullAfterTheBox) {
   EXPECT_EQ(boxesSeen, 2);  // every save of a too long note warns again
 }
 
-// The caption the user sees is the program's title once the window has
-// painted what changed it, whatever changed it: a key, a burst of keys, a
-// save, a load, another writer's version.
-TEST_F(SavingTest, TheCaptionShowsTheTitleOnceTheChangeIsPainted) {
+// The caption the user sees is the program's title a frame after it
+// changed, whatever changed it: a key, a burst of keys, a save, a load,
+// another writer's version.
+TEST_F(SavingTest, TheCaptionShowsTheTitleAFrameAfterEveryChange) {
   const Text kOther = u"C:\\notes\\other.txt";
   h.Put(kOther, "one");
-  h.toolkit.Paint();  // the window's first paint
-  h.Tick();           // nothing to save; the next tick is 600 ms away
+  h.Tick();  // nothing to save; the next tick is 600 ms away, past the steps up to the first save
   const struct {
     const char* what;
     std::function<void()> act;
@@ -229,29 +228,32 @@ TEST_F(SavingTest, TheCaptionShowsTheTitleOnceTheChangeIsPainted) {
   for (const auto& step : steps) {
     step.act();
     EXPECT_EQ(h.Title(), step.seen) << step.what;
-    h.toolkit.Paint();
+    h.toolkit.Advance(kTitleFrame);
     EXPECT_EQ(h.toolkit.ShownTitle(), step.seen) << step.what;
   }
 }
 
-// The window system hears of a new title after the paint of the key that
-// changed it, never before; with no paint, a frame later all the same.
-TEST_F(SavingTest, TheCaptionFollowsThePaintOfTheKeyOrAFrameLater) {
-  h.toolkit.Paint();
+// The window system hears of a new title a frame after the key that
+// changed it, when the key's paint is on the screen, and never before;
+// titles set within that frame show the last one.
+TEST_F(SavingTest, TheCaptionFollowsAFrameAfterTheKey) {
+  h.Tick();  // the loaded note's title shown; the next tick is 600 ms away
   EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ");
-  h.Tick();  // the next tick is 600 ms away
   h.toolkit.Type(u"b");
   EXPECT_EQ(h.Title(), u"Orvel - note.txt* [126 ch] ");
-  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ") << "not before the key is painted";
   h.toolkit.Paint();
+  h.toolkit.Advance(kTitleFrame - 1);
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ") << "not before the frame is over";
+  h.toolkit.Advance(1);
   EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt* [126 ch] ");
+  // Two titles within a frame: the caption changes once, to the last.
   h.toolkit.Advance(250);
   h.toolkit.Type(u"c");
-  EXPECT_EQ(h.Title(), u"Orvel - note.txt* [127 ch] ");
-  h.toolkit.Advance(kTitleFrame - 1);
+  h.toolkit.Advance(kTitleFrame / 2);
+  AutoSave(h.state);  // a save within the frame: clean again
   EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt* [126 ch] ");
-  h.toolkit.Advance(1);
-  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt* [127 ch] ");
+  h.toolkit.Advance(kTitleFrame);
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [127 ch] ");
 }
 
 // The count in the title is the text's length however the text changed:

@@ -248,8 +248,6 @@ FakeToolkit::Painted FakeToolkit::PaintPart(Rect repainted, int window, int cont
     const AfterPaint hook = c->afterPaint;  // a copy: the hook may replace itself
     hook(canvas);
   }
-  // The window's paint is done: the window system hears of its new title.
-  if (Window* w = Win(window); w && w->titleDue) ShowTitle(*w);
   return canvas.painted;
 }
 

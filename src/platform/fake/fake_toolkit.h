@@ -28,8 +28,7 @@ class FakeToolkit final : public Toolkit {
     WindowGeometry normal;  // outer x, y and inner size in normal state
     Text title;       // as the program last set it
     Text shownTitle;  // as the window system shows it
-    // When the window system is told of the title the program set, unless
-    // a paint of the window comes first.
+    // When the window system is told of the title the program set.
     std::optional<std::int64_t> titleDue;
     int focusedControl = 0;
   };

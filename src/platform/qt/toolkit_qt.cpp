@@ -97,8 +97,8 @@ struct WindowRecord {
   // that activation belongs to the opening, which raises nothing.
   bool openingActivation = false;
   // The title as the program set it, and the one the window system was
-  // last told of. The window system hears of a new one after the window's
-  // next paint, or when the timer runs out (a child of the window).
+  // last told of. The window system hears of a new one when the timer (a
+  // child of the window) runs out, a frame later.
   Text title, shownTitle;
   QTimer* titleTimer = nullptr;
 };
@@ -296,10 +296,12 @@ class QtToolkit final : public Toolkit {
     return record ? record->title : Text();
   }
 
-  // A new title makes the window manager draw the frame again, which on a
-  // busy display holds up the frame that shows a typed character: the
-  // window system hears of it once the window has painted (see FilterKey),
-  // or at the latest a frame later.
+  // A new title makes the window manager draw the frame again, which holds
+  // up the frame that shows a typed character when the two meet: the window
+  // system hears of the title a frame later, when the character is long on
+  // the screen. (Told right after the paint, the frame's redraw still meets
+  // the character's way to the screen: 1.40 against 1.10 ms from key to
+  // pixels on a busy machine.)
   void SetTitle(int window, const Text& title) override {
     WindowRecord* record = FindWindowRecord(window);
     if (!record) return;
@@ -717,10 +719,6 @@ class QtToolkit final : public Toolkit {
   // press first to the window, then to the focused widget: taking it at
   // the window sees it once.
   bool FilterKey(QObject* target, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-      if (target->isWidgetType()) TitleAfterPaint(static_cast<QWidget*>(target));
-      return false;
-    }
     if (event->type() == QEvent::WindowActivate && target->isWidgetType()) {
       if (WindowRecord* activated = RecordOfWidget(static_cast<QWidget*>(target))) {
         if (!activated->openingActivation) Raise(kActivateEvent, activated->number, 0, 0);
@@ -773,16 +771,6 @@ class QtToolkit final : public Toolkit {
     }
     const int number = order[static_cast<std::size_t>(next)];
     record.controls.at(number).widget->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-  }
-
-  // A widget of a window whose new title waits is about to paint: the
-  // title follows as soon as Qt is done with this round of painting and
-  // has put the frame on the screen.
-  void TitleAfterPaint(QWidget* painted) {
-    WindowRecord* record = RecordOfWidget(painted->window());
-    if (record && record->titleTimer->isActive() && record->titleTimer->remainingTime() > 0) {
-      record->titleTimer->start(0);
-    }
   }
 
   void ShowTitle(int window) {
