@@ -168,7 +168,9 @@ class Toolkit {
   // what changed it (a typed character) is on the screen: that frame is not
   // held up by the window manager drawing the caption anew. Titles set in
   // quick succession show the last one. SetTitle itself does not touch the
-  // window system's title.
+  // window system's title of a window on the screen; a window that is
+  // hidden or has not painted yet (the note loaded at start-up) has no
+  // frame to hold up and gets its title at once.
   virtual Text Title(int window) = 0;
   virtual void SetTitle(int window, const Text& title) = 0;
   // Destroys the window with its controls and timers.

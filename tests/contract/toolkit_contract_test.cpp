@@ -389,6 +389,9 @@ class Win32Backend final : public Backend {
     UpdateWindow(hwnd);
   }
 
+  // Its first paint, which the loop would bring.
+  void Shown(int window) override { UpdateWindow(Handle(window)); }
+
   bool ShowsTitle(const Text& title) override {
     HWND hwnd = FindWindowW(nullptr, Wide(title).c_str());
     return hwnd && ::IsWindowVisible(hwnd);
@@ -1092,6 +1095,7 @@ TEST_P(ToolkitContract, TitleRoundTripsAndUnknownWindowsAreIgnored) {
 // succession end in the last one, and one set back in time is never shown.
 TEST_P(ToolkitContract, ANewTitleReachesTheWindowSystemAfterThePaint) {
   OpenEditorWindow(0);
+  backend().Paint(0, kEditor);
   const Text typed = u"Orvel - a.txt* [1 ch] ", more = u"Orvel - a.txt* [2 ch] ";
   toolkit().SetTitle(0, typed);
   toolkit().SetTitle(0, more);
@@ -1114,6 +1118,12 @@ TEST_P(ToolkitContract, ANewTitleReachesTheWindowSystemAfterThePaint) {
   EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(typed); }));
   toolkit().SetTitle(0, TitleOf(0));
   EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(TitleOf(0)); }));
+
+  // A window not on the screen has no frame to hold up: at once.
+  OpenWindow(1, /*visible=*/false);
+  toolkit().SetTitle(1, typed);
+  toolkit().ShowWindow(1);
+  EXPECT_TRUE(backend().ShowsTitle(typed));
 }
 
 // The length counted by the control is that of its whole text, through

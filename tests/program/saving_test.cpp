@@ -191,7 +191,8 @@ TEST_F(SavingTest, ATooLongNoteWarnsOnceAndIsSavedInFullAfterTheBox) {
 TEST_F(SavingTest, TheCaptionShowsTheTitleAFrameAfterEveryChange) {
   const Text kOther = u"C:\\notes\\other.txt";
   h.Put(kOther, "one");
-  h.Tick();  // nothing to save; the next tick is 600 ms away, past the steps up to the first save
+  h.toolkit.Paint();  // the window is on the screen
+  h.Tick();           // nothing to save; the next tick is 600 ms away, past the steps up to the first save
   const struct {
     const char* what;
     std::function<void()> act;
@@ -237,8 +238,10 @@ TEST_F(SavingTest, TheCaptionShowsTheTitleAFrameAfterEveryChange) {
 // changed it, when the key's paint is on the screen, and never before;
 // titles set within that frame show the last one.
 TEST_F(SavingTest, TheCaptionFollowsAFrameAfterTheKey) {
-  h.Tick();  // the loaded note's title shown; the next tick is 600 ms away
+  // Loaded before the window first painted: nothing to hold up, at once.
   EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ");
+  h.toolkit.Paint();
+  h.Tick();  // the next tick is 600 ms away
   h.toolkit.Type(u"b");
   EXPECT_EQ(h.Title(), u"Orvel - note.txt* [126 ch] ");
   h.toolkit.Paint();

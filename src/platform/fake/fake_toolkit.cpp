@@ -244,6 +244,7 @@ FakeToolkit::Painted FakeToolkit::PaintPart(Rect repainted, int window, int cont
     }
   } canvas(repainted);
   Control* c = Ctl(window, control);
+  if (c) Win(window)->painted = true;
   if (c && c->afterPaint) {
     const AfterPaint hook = c->afterPaint;  // a copy: the hook may replace itself
     hook(canvas);
@@ -460,7 +461,11 @@ void FakeToolkit::SetTitle(int window, const Text& title) {
   Window* w = Win(window);
   if (!w) return;
   w->title = title;
-  if (!w->titleDue) w->titleDue = system_.MonotonicMilliseconds() + kTitleFrame;
+  if (!w->visible || !w->painted) {
+    ShowTitle(*w);  // nothing on the screen to hold up
+  } else if (!w->titleDue) {
+    w->titleDue = system_.MonotonicMilliseconds() + kTitleFrame;
+  }
 }
 
 void FakeToolkit::CloseWindow(int window) {

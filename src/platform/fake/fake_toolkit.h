@@ -30,6 +30,7 @@ class FakeToolkit final : public Toolkit {
     Text shownTitle;  // as the window system shows it
     // When the window system is told of the title the program set.
     std::optional<std::int64_t> titleDue;
+    bool painted = false;  // a control of it has painted since it was opened
     int focusedControl = 0;
   };
   struct Control {

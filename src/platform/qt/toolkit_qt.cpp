@@ -306,7 +306,11 @@ class QtToolkit final : public Toolkit {
     WindowRecord* record = FindWindowRecord(window);
     if (!record) return;
     record->title = title;
-    if (title == record->shownTitle) {
+    const QWindow* native = record->widget->windowHandle();
+    if (!record->widget->isVisible() || !native || !native->isExposed()) {
+      ShowTitle(window);  // not on the screen yet: nothing to hold up
+      record->titleTimer->stop();
+    } else if (title == record->shownTitle) {
       record->titleTimer->stop();
     } else if (!record->titleTimer->isActive()) {
       record->titleTimer->start(kTitleFrame);

@@ -229,7 +229,9 @@ void Win32Toolkit::SetTitle(int window, const Text& title) {
   WindowRecord* record = FindWindowRecord(window);
   if (!record) return;
   record->title = title;
-  if (title == record->shownTitle) {
+  if (!record->painted || !::IsWindowVisible(record->hwnd)) {
+    ShowTitle(*record);  // not on the screen yet: nothing to hold up
+  } else if (title == record->shownTitle) {
     KillTimer(record->hwnd, kTitleTimer);
     record->titlePending = false;
   } else if (!record->titlePending) {
@@ -731,6 +733,9 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       // A close request is the program's to answer; the window stays.
       Raise(kCloseEvent, record.number, record.number, 0);
       return 0;
+    case WM_PAINT:
+      record.painted = true;
+      break;  // painted as usual
     case WM_TIMER:
       if (wParam == kTitleTimer) {
         ShowTitle(record);

@@ -84,6 +84,7 @@ struct WindowRecord {
   // given; while they differ, the title timer runs.
   Text title, shownTitle;
   bool titlePending = false;
+  bool painted = false;  // has painted since it was made
 };
 
 class Win32Toolkit final : public Toolkit {
