@@ -87,9 +87,9 @@ struct FakeProgram {
 };
 
 // One key typed and one taken back, each handled as the program handles
-// a change (TrackChange: the mark, the whole text measured, the title).
-// The clock moves past the throttle before each, so every key is measured:
-// the worst case.
+// a change (TrackChange: the mark, the text's length counted, the title).
+// The clock moves past the throttle before each, so every key is counted
+// and changes the title: the worst case.
 void BM_Keystroke_Fake(benchmark::State& bench) {
   FakeProgram program;
   program.Start(u"C:\\notes\\bench.txt", MixedNote(static_cast<std::size_t>(bench.range(0)) * 1024));

@@ -53,15 +53,22 @@ def startup(path):
               f"{spread(numbers(row, 'total_kib'), 1 / 1024)} | {len(times)} |")
 
 
+def p90(values):
+    if len(values) < 2:
+        return "–"
+    return f"{statistics.quantiles(values, n=10, method='inclusive')[8]:.2f}"
+
+
 def typing(path):
     rows, order = read_rows(path)
-    print("| program and note | key to the first change of pixels, ms | key to the last change, ms | presses |")
-    print("|---|---|---|---|")
+    print("| program and note | key to the first change of pixels, ms | its p90 | key to the last change, ms | presses |")
+    print("|---|---|---|---|---|")
     for name in order:
         row = rows[name]
         first = numbers(row, "keystroke_ms")
         note = f" ({row['error'][0]})" if "error" in row and not first else ""
-        print(f"| {name}{note} | {spread(first, digits=2)} | {spread(numbers(row, 'final_ms'), digits=2)} | {len(first)} |")
+        print(f"| {name}{note} | {spread(first, digits=2)} | {p90(first)} | "
+              f"{spread(numbers(row, 'final_ms'), digits=2)} | {len(first)} |")
 
 
 UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

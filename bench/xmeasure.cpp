@@ -11,6 +11,8 @@
 //       --memory S        reads the resident memory S seconds after the window is up
 //       --type KEY N W    after the window is up: Ctrl+End, then W + N presses of KEY
 //                         (a key name such as x or 7); the first W are not reported
+//       --every MS        a key every MS milliseconds (a fast typist) instead of
+//                         each one once the window has stayed still for 250 ms
 //       --timeout S       how long to wait for the window (default 120)
 //
 // `run` prints key=value lines: startup_ms, rss_kib (the process started),
@@ -162,6 +164,7 @@ struct Options {
   double memoryAfter = -1;
   std::string key;
   int presses = 0, warmUp = 0;
+  int every = 0;  // milliseconds between keys; 0: once the window is still
   double timeout = 120;
   std::vector<char*> command;
 };
@@ -446,7 +449,14 @@ int Run(const Options& options) {
         EndAllStarted();
         return 1;
       }
-      while (watcher.NextEvent(std::min(*last + std::chrono::milliseconds(250), pressed + std::chrono::seconds(2)))) {
+      if (options.every > 0) {
+        // The next key comes when it is due, whatever the window still does.
+        const auto next = pressed + std::chrono::milliseconds(options.every);
+        while (watcher.NextEvent(next)) {
+        }
+      } else {
+        while (watcher.NextEvent(std::min(*last + std::chrono::milliseconds(250), pressed + std::chrono::seconds(2)))) {
+        }
       }
       if (k >= options.warmUp) {
         std::printf("keystroke_ms=%.2f\nfinal_ms=%.2f\n", MillisecondsBetween(pressed, *first),
@@ -483,6 +493,8 @@ int main(int argc, char** argv) {
       options.key = args[++k];
       options.presses = std::stoi(args[++k]);
       options.warmUp = std::stoi(args[++k]);
+    } else if (args[k] == "--every" && k + 1 < args.size()) {
+      options.every = std::stoi(args[++k]);
     } else if (args[k] == "--timeout" && k + 1 < args.size()) {
       options.timeout = std::stod(args[++k]);
     } else {

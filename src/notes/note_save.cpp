@@ -28,8 +28,10 @@ Text TitleBar(TextView fileName, std::int64_t length, bool modified) {
          u" ch] ";
 }
 
+// The editor's own counts, not its text: a key costs the same in a note of
+// any size.
 std::int32_t TextLength(ProgramState& state) {
-  return static_cast<std::int32_t>(state.toolkit.ControlText(kMainWindow, kEditor).size());
+  return static_cast<std::int32_t>(state.toolkit.ControlTextLength(kMainWindow, kEditor));
 }
 
 void SetNoteTitle(ProgramState& state, bool modified) {
@@ -43,7 +45,7 @@ void TrackChange(ProgramState& state) {
   state.marked = true;
   const std::int64_t now = MillisecondClock(state.system);
   if (std::llabs(now - state.lastChangeCheck) <= kChangeThrottle) {
-    // Too soon to measure the whole text again. A clean title still turns
+    // Too soon to count the text again. A clean title still turns
     // marked at once; a marked one catches up with the next measured change
     // or the tick.
     if (!state.titleMarked) SetNoteTitle(state, true);

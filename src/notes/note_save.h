@@ -9,14 +9,15 @@ namespace orvel {
 // "Orvel - name [n ch] ", or "Orvel - name* [n ch] " with the marker.
 Text TitleBar(TextView fileName, std::int64_t length, bool modified);
 
-// The number of UTF-16 code units of the editor's text, a line break as two.
+// The number of UTF-16 code units of the editor's text, a line break as two,
+// from the editor's own counts: as cheap in a long note as in a short one.
 std::int32_t TextLength(ProgramState& state);
 
 // Builds the title from the note's file name and the editor's length now.
 void SetNoteTitle(ProgramState& state, bool modified);
 
-// The editor's change event: the note is marked at once; the whole text is
-// measured for the title at most once per 200 ms.
+// The editor's change event: the note is marked at once; the title's count
+// is taken afresh at most once per 200 ms.
 void TrackChange(ProgramState& state);
 
 // A SaveTimer tick: writes a marked note, or shows a version of a clean

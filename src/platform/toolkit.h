@@ -91,6 +91,10 @@ constexpr int ScaleToDpi(int length, int dpi) {
                                       : -((-scaled + kLayoutDpi / 2) / kLayoutDpi));
 }
 
+// How much later than SetTitle the window system shows a window's new
+// title, in milliseconds: one frame.
+inline constexpr int kTitleFrame = 16;
+
 // Client coordinates of a control, or screen pixels, in pixels.
 struct Point {
   int x = 0, y = 0;
@@ -159,6 +163,14 @@ class Toolkit {
   // the size event synchronously.
   virtual void SetInnerSize(int window, int innerWidth, int innerHeight) = 0;
   virtual void SetTopmost(int window, bool topmost) = 0;
+  // The title as the program last set it, at once. The window system is
+  // told of a new title kTitleFrame milliseconds later, when the paint of
+  // what changed it (a typed character) is on the screen: that frame is not
+  // held up by the window manager drawing the caption anew. Titles set in
+  // quick succession show the last one. SetTitle itself does not touch the
+  // window system's title of a window on the screen; a window that is
+  // hidden or has not painted yet (the note loaded at start-up) has no
+  // frame to hold up and gets its title at once.
   virtual Text Title(int window) = 0;
   virtual void SetTitle(int window, const Text& title) = 0;
   // Destroys the window with its controls and timers.
@@ -184,6 +196,10 @@ class Toolkit {
   virtual void FocusControl(int window, int control) = 0;
   // The whole text; an editor gives each line break as CR LF.
   virtual Text ControlText(int window, int control) = 0;
+  // The length of that text in UTF-16 code units (a line break two), from
+  // the control's own counts: it costs the same whatever the text's size,
+  // where reading the text costs as much as the text is long.
+  virtual int ControlTextLength(int window, int control) = 0;
   // Replaces the whole text. On an editor this raises no change event.
   virtual void SetControlText(int window, int control, const Text& text) = 0;
   // Replaces the whole text of an editor as SetControlText does, but keeps

@@ -113,6 +113,8 @@ class Backend {
   virtual void Paint(int window, int control) = 0;
   // A window that was just shown is on the screen, its first paint done.
   virtual void Shown(int) {}
+  // The window system shows a window of the program with this title.
+  virtual bool ShowsTitle(const Text& title) = 0;
 
   static constexpr Colour kMixed = 0xFFFFFFFF;
 };
@@ -163,6 +165,12 @@ class FakeBackend final : public Backend {
     toolkit_.Type(letters, window, FocusedControl(window));
   }
   void Paint(int window, int control) override { toolkit_.Paint(window, control); }
+  bool ShowsTitle(const Text& title) override {
+    for (int window : {0, 1, kToolWindow}) {
+      if (toolkit_.IsWindowVisible(window) && toolkit_.ShownTitle(window) == title) return true;
+    }
+    return false;
+  }
 
  private:
   const FakeToolkit::Window& Record(int window) { return *toolkit_.FindWindowRecord(window); }
@@ -379,6 +387,14 @@ class Win32Backend final : public Backend {
     HWND hwnd = GetDlgItem(Handle(window), control);
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
+  }
+
+  // Its first paint, which the loop would bring.
+  void Shown(int window) override { UpdateWindow(Handle(window)); }
+
+  bool ShowsTitle(const Text& title) override {
+    HWND hwnd = FindWindowW(nullptr, Wide(title).c_str());
+    return hwnd && ::IsWindowVisible(hwnd);
   }
 
  private:
@@ -599,6 +615,14 @@ class QtBackend final : public Backend {
     editor->viewport()->update();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+  }
+
+  bool ShowsTitle(const Text& title) override {
+    const QString wanted = ToQString(title);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible() && widget->windowTitle() == wanted) return true;
+    }
+    return false;
   }
 
   void Shown(int window) override {
@@ -1063,6 +1087,87 @@ TEST_P(ToolkitContract, TitleRoundTripsAndUnknownWindowsAreIgnored) {
   EXPECT_EQ(toolkit().ControlText(0, 99), u"");
   EXPECT_EQ(toolkit().FindText(0, 99, 0, u"x"), -1);
   EXPECT_TRUE(toolkit().Events().QueueEmpty());
+}
+
+// The program's record of the title changes at once; the window system
+// hears of it only after the window has painted, within a frame, so that a
+// typed character is never held up by the caption. Titles set in quick
+// succession end in the last one, and one set back in time is never shown.
+TEST_P(ToolkitContract, ANewTitleReachesTheWindowSystemAfterThePaint) {
+  OpenEditorWindow(0);
+  backend().Paint(0, kEditor);
+  const Text typed = u"Orvel - a.txt* [1 ch] ", more = u"Orvel - a.txt* [2 ch] ";
+  toolkit().SetTitle(0, typed);
+  toolkit().SetTitle(0, more);
+  EXPECT_EQ(toolkit().Title(0), more);
+  EXPECT_TRUE(backend().ShowsTitle(TitleOf(0))) << "SetTitle itself leaves the window system's title alone";
+  toolkit().ReplaceSelection(0, kEditor, u"x");  // the editor paints it in the loop
+  EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(more); }));
+  EXPECT_FALSE(backend().ShowsTitle(typed));
+  EXPECT_EQ(toolkit().Title(0), more);
+
+  // Set and set back before the window system heard of it: nothing to show.
+  toolkit().SetTitle(0, typed);
+  toolkit().SetTitle(0, more);
+  EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(more); }));
+  // A window shown with its title, and a title for a window that is hidden.
+  toolkit().SetTitle(0, TitleOf(0));
+  toolkit().HideWindow(0);
+  toolkit().SetTitle(0, typed);
+  toolkit().ShowWindow(0);
+  EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(typed); }));
+  toolkit().SetTitle(0, TitleOf(0));
+  EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(TitleOf(0)); }));
+
+  // A window not on the screen has no frame to hold up: at once.
+  OpenWindow(1, /*visible=*/false);
+  toolkit().SetTitle(1, typed);
+  toolkit().ShowWindow(1);
+  EXPECT_TRUE(backend().ShowsTitle(typed));
+}
+
+// The length counted by the control is that of its whole text, through
+// every kind of change: whole texts, insertions and deletions across
+// lines, keys typed and taken back by the control's own undo.
+TEST_P(ToolkitContract, TheCountedLengthIsThatOfTheWholeText) {
+  OpenEditorWindow(0);
+  toolkit().CreateControl({0, kInput, ControlKind::Input, 0, 0, 100, 20, u"field"});
+  const auto same = [&](const std::string& after) {
+    EXPECT_EQ(toolkit().ControlTextLength(0, kEditor), static_cast<int>(toolkit().ControlText(0, kEditor).size()))
+        << after;
+  };
+  same("nothing");
+  for (const Text& whole : {Text(u"one line"), Text(u"ab\r\ncd"), Text(u"ab\ncd\re"), Text(u"\r\n\r\nend"),
+                            Text(u"last\r\n"), Text(u"a\U0001F600b\r\nc"), Text(u"")}) {
+    toolkit().SetControlText(0, kEditor, whole);
+    same("the whole text " + TextToUtf8(whole));
+  }
+  toolkit().SetControlText(0, kEditor, u"first\r\nsecond");
+  toolkit().ReloadText(0, kEditor, u"first\r\nsecond\r\nthird\r\n");
+  same("a new version");
+  toolkit().SetSelection(0, kEditor, -1, -1);
+  toolkit().ReplaceSelection(0, kEditor, u"pasted\r\nlines\nof\rtext \u2713 \U0001F600");
+  same("an insertion of lines");
+  toolkit().SetSelection(0, kEditor, 3, 20);
+  toolkit().ReplaceSelection(0, kEditor, u"");
+  same("a deletion across lines");
+  toolkit().SetSelection(0, kEditor, 2, 9);
+  toolkit().ReplaceSelection(0, kEditor, u"\r\n");
+  same("lines replaced by a break");
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  toolkit().SetSelection(0, kEditor, -1, -1);
+  backend().Type(u"ab");
+  backend().PressKey(kKeyReturn);
+  backend().Type(u"c");
+  same("keys typed");
+  backend().PressKey(Ctrl('Z'));
+  same("a key taken back");
+  backend().PressKey(Ctrl('Z'));
+  same("more taken back");
+  EXPECT_EQ(toolkit().ControlTextLength(0, kInput), 5);
+  EXPECT_EQ(toolkit().ControlTextLength(0, 99), 0);
+  EXPECT_EQ(toolkit().ControlTextLength(9, kEditor), 0);
 }
 
 TEST_P(ToolkitContract, ShowHideAndCloseWindows) {

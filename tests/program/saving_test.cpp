@@ -1,6 +1,8 @@
+#include "core/number_text.h"
 #include "harness.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
+#include "ui/find_window.h"
 
 namespace orvel {
 namespace {
@@ -181,6 +183,115 @@ TEST_F(SavingTest, ATooLongNoteWarnsOnceAndIsSavedInFullAfterTheBox) {
   h.toolkit.Type(u"z");
   h.Tick();
   EXPECT_EQ(boxesSeen, 2);  // every save of a too long note warns again
+}
+
+// The caption the user sees is the program's title a frame after it
+// changed, whatever changed it: a key, a burst of keys, a save, a load,
+// another writer's version.
+TEST_F(SavingTest, TheCaptionShowsTheTitleAFrameAfterEveryChange) {
+  const Text kOther = u"C:\\notes\\other.txt";
+  h.Put(kOther, "one");
+  h.toolkit.Paint();  // the window is on the screen
+  h.Tick();           // nothing to save; the next tick is 600 ms away, past the steps up to the first save
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char16_t* seen;
+  } steps[] = {
+      {"the loaded note", [] {}, u"Orvel - note.txt [125 ch] "},
+      {"a key", [&] { h.toolkit.Type(u"b"); }, u"Orvel - note.txt* [126 ch] "},
+      // Keys 40 ms apart: within 200 ms of the measured one the count waits
+      // for the tick, which saves all of them.
+      {"a burst of keys",
+       [&] {
+         for (int key = 0; key < 4; ++key) {
+           h.toolkit.Advance(40);
+           h.toolkit.Type(u"c");
+         }
+       },
+       u"Orvel - note.txt* [126 ch] "},
+      {"the tick that saves them", [&] { h.Tick(); }, u"Orvel - note.txt [130 ch] "},
+      {"lines pasted",
+       [&] {
+         h.toolkit.Advance(250);
+         h.toolkit.ReplaceSelection(kMainWindow, kEditor, u"x\r\ny\r\n");
+       },
+       u"Orvel - note.txt* [136 ch] "},
+      {"a save", [&] { h.Tick(); }, u"Orvel - note.txt [136 ch] "},
+      {"another note loaded", [&] { h.toolkit.DropFiles({kOther}); }, u"Orvel - other.txt [3 ch] "},
+      {"another writer's version followed",
+       [&] {
+         h.Put(kOther, "one\r\ntwo");
+         h.Tick();
+       },
+       u"Orvel - other.txt [8 ch] "},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(h.Title(), step.seen) << step.what;
+    h.toolkit.Advance(kTitleFrame);
+    EXPECT_EQ(h.toolkit.ShownTitle(), step.seen) << step.what;
+  }
+}
+
+// The window system hears of a new title a frame after the key that
+// changed it, when the key's paint is on the screen, and never before;
+// titles set within that frame show the last one.
+TEST_F(SavingTest, TheCaptionFollowsAFrameAfterTheKey) {
+  // Loaded before the window first painted: nothing to hold up, at once.
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ");
+  h.toolkit.Paint();
+  h.Tick();  // the next tick is 600 ms away
+  h.toolkit.Type(u"b");
+  EXPECT_EQ(h.Title(), u"Orvel - note.txt* [126 ch] ");
+  h.toolkit.Paint();
+  h.toolkit.Advance(kTitleFrame - 1);
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [125 ch] ") << "not before the frame is over";
+  h.toolkit.Advance(1);
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt* [126 ch] ");
+  // Two titles within a frame: the caption changes once, to the last.
+  h.toolkit.Advance(250);
+  h.toolkit.Type(u"c");
+  h.toolkit.Advance(kTitleFrame / 2);
+  AutoSave(h.state);  // a save within the frame: clean again
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt* [126 ch] ");
+  h.toolkit.Advance(kTitleFrame);
+  EXPECT_EQ(h.toolkit.ShownTitle(), u"Orvel - note.txt [127 ch] ");
+}
+
+// The count in the title is the text's length however the text changed:
+// lines pasted, a tick mark, the date, a match found and typed over, a tick.
+TEST_F(SavingTest, TheCountStaysRightAcrossEveryKindOfChange) {
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"lines pasted", [&] { h.toolkit.ReplaceSelection(kMainWindow, kEditor, u"one\r\ntwo\nthree\r"); }},
+      {"a tick mark", [&] { h.toolkit.PressKey(Ctrl('K')); }},
+      {"the date", [&] { h.toolkit.PressKey(kKeyF5); }},
+      {"a line break typed", [&] { h.toolkit.Type(u"\r"); }},
+      {"a match found across a line break and typed over", [&] {
+         ShowFind(h.state);
+         h.toolkit.SetControlText(kFindWindow, kFindField, u"two\\nthree");
+         h.toolkit.PressKey(kKeyReturn);
+         h.toolkit.ActivateWindow(kMainWindow);
+         h.toolkit.Type(u"2");
+       }},
+      {"a deletion across lines", [&] {
+         h.toolkit.Select(0, 9);
+         h.toolkit.Backspace();
+       }},
+      {"a character above U+FFFF", [&] { h.toolkit.ReplaceSelection(kMainWindow, kEditor, u"\U0001F600"); }},
+  };
+  for (const auto& step : steps) {
+    h.Settle();  // each change is measured
+    step.act();
+    const Text length = DecimalText(static_cast<std::int64_t>(h.EditorText().size()));
+    EXPECT_EQ(h.Title(), u"Orvel - note.txt* [" + length + u" ch] ") << step.what;
+    h.Tick();
+    EXPECT_EQ(h.Title(), u"Orvel - note.txt [" + length + u" ch] ") << step.what << ", saved";
+    EXPECT_EQ(h.toolkit.ShownTitle(), h.Title()) << step.what;
+  }
 }
 
 TEST(Saving, CyrillicCountsCharactersAndTheFileHoldsUtf8) {

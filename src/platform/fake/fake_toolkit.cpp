@@ -64,6 +64,23 @@ const FakeToolkit::Control* FakeToolkit::FindControl(int window, int control) co
 
 Text FakeToolkit::EditorText(int window, int control) { return ControlText(window, control); }
 
+Text FakeToolkit::ShownTitle(int window) const {
+  const Window* w = FindWindowRecord(window);
+  return w && !w->closed ? w->shownTitle : Text{};
+}
+
+void FakeToolkit::ShowTitle(Window& window) {
+  window.shownTitle = window.title;
+  window.titleDue.reset();
+}
+
+void FakeToolkit::Hold(Control& control, Text text) {
+  control.text = std::move(text);
+  control.breaks = control.asked.kind == ControlKind::Editor
+                       ? static_cast<int>(std::count(control.text.begin(), control.text.end(), u'\r'))
+                       : 0;
+}
+
 void FakeToolkit::RaiseSize(int window) { events_.Raise({kSizeEvent, window, 0, 0}); }
 
 void FakeToolkit::Changed(int window, int control) {
@@ -89,7 +106,9 @@ void FakeToolkit::Backspace(int window, int control) {
     if (start == 0) return;
     --start;
   }
-  c->text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  const auto from = c->text.begin() + start, to = c->text.begin() + end;
+  if (c->asked.kind == ControlKind::Editor) c->breaks -= static_cast<int>(std::count(from, to, u'\r'));
+  c->text.erase(from, to);
   c->selectionStart = c->selectionEnd = start;
   Changed(window, control);
 }
@@ -225,6 +244,7 @@ FakeToolkit::Painted FakeToolkit::PaintPart(Rect repainted, int window, int cont
     }
   } canvas(repainted);
   Control* c = Ctl(window, control);
+  if (c) Win(window)->painted = true;
   if (c && c->afterPaint) {
     const AfterPaint hook = c->afterPaint;  // a copy: the hook may replace itself
     hook(canvas);
@@ -295,6 +315,17 @@ void FakeToolkit::Advance(std::int64_t milliseconds) {
     for (Timer& timer : timers_) {
       if (timer.due <= target && (!next || timer.due < next->due)) next = &timer;
     }
+    // Titles that come due first are shown first.
+    Window* titled = nullptr;
+    for (auto& [number, w] : windows_) {
+      if (w.closed || !w.titleDue || *w.titleDue > target) continue;
+      if (!titled || *w.titleDue < *titled->titleDue) titled = &w;
+    }
+    if (titled && (!next || *titled->titleDue <= next->due)) {
+      if (*titled->titleDue > system_.MonotonicMilliseconds()) system_.SetMonotonicMilliseconds(*titled->titleDue);
+      ShowTitle(*titled);
+      continue;
+    }
     if (!next) break;
     const Timer fired = *next;
     next->due += next->period;
@@ -310,7 +341,7 @@ void FakeToolkit::Advance(std::int64_t milliseconds) {
 void FakeToolkit::OpenWindow(const WindowSpec& asked) {
   Window w;
   w.asked = asked;
-  w.title = asked.title;
+  w.title = w.shownTitle = asked.title;
   w.normal = {asked.x, asked.y, asked.innerWidth, asked.innerHeight};
   if (asked.centred) {
     // The fake's frames add nothing, so the outer size is the inner size.
@@ -427,7 +458,14 @@ Text FakeToolkit::Title(int window) {
 }
 
 void FakeToolkit::SetTitle(int window, const Text& title) {
-  if (Window* w = Win(window)) w->title = title;
+  Window* w = Win(window);
+  if (!w) return;
+  w->title = title;
+  if (!w->visible || !w->painted) {
+    ShowTitle(*w);  // nothing on the screen to hold up
+  } else if (!w->titleDue) {
+    w->titleDue = system_.MonotonicMilliseconds() + kTitleFrame;
+  }
 }
 
 void FakeToolkit::CloseWindow(int window) {
@@ -449,7 +487,7 @@ void FakeToolkit::CreateControl(const ControlSpec& asked) {
   EventModel::CreatingControl creating(events_);
   Control c;
   c.asked = asked;
-  c.text = asked.kind == ControlKind::Editor ? ToEditorBreaks(asked.text) : asked.text;
+  Hold(c, asked.kind == ControlKind::Editor ? ToEditorBreaks(asked.text) : asked.text);
   c.width = asked.width;
   c.height = asked.height;
   controls_[{asked.window, asked.number}] = c;
@@ -478,6 +516,11 @@ Text FakeToolkit::ControlText(int window, int control) {
   return c->asked.kind == ControlKind::Editor ? ToCrLf(c->text) : c->text;
 }
 
+int FakeToolkit::ControlTextLength(int window, int control) {
+  const Control* c = Ctl(window, control);
+  return c ? static_cast<int>(c->text.size()) + c->breaks : 0;
+}
+
 Text FakeToolkit::AsShown(const Text& text) const {
   if (shownAs_.empty()) return ToEditorBreaks(text);
   Text shown;
@@ -495,7 +538,7 @@ Text FakeToolkit::AsShown(const Text& text) const {
 void FakeToolkit::SetControlText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
-  c->text = c->asked.kind == ControlKind::Editor ? AsShown(text) : text;
+  Hold(*c, c->asked.kind == ControlKind::Editor ? AsShown(text) : text);
   c->selectionStart = c->selectionEnd = 0;  // no change event, caret at the start
 }
 
@@ -503,7 +546,7 @@ void FakeToolkit::ReloadText(int window, int control, const Text& text) {
   Control* c = Ctl(window, control);
   if (!c) return;
   const int start = c->selectionStart, end = c->selectionEnd;
-  c->text = AsShown(text);
+  Hold(*c, AsShown(text));
   const int length = static_cast<int>(c->text.size());
   c->selectionStart = std::min(start, length);
   c->selectionEnd = std::min(end, length);
@@ -540,7 +583,12 @@ void FakeToolkit::ReplaceSelection(int window, int control, const Text& text) {
   if (!c) return;
   const int start = std::min(c->selectionStart, c->selectionEnd);
   const int end = std::max(c->selectionStart, c->selectionEnd);
-  const Text inserted = c->asked.kind == ControlKind::Editor ? ToEditorBreaks(text) : text;
+  const bool editor = c->asked.kind == ControlKind::Editor;
+  const Text inserted = editor ? ToEditorBreaks(text) : text;
+  if (editor) {
+    c->breaks += static_cast<int>(std::count(inserted.begin(), inserted.end(), u'\r')) -
+                 static_cast<int>(std::count(c->text.begin() + start, c->text.begin() + end, u'\r'));
+  }
   c->text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), inserted);
   c->selectionStart = c->selectionEnd = start + static_cast<int>(inserted.size());
   Changed(window, control);

@@ -26,12 +26,17 @@ class FakeToolkit final : public Toolkit {
     WindowState state = WindowState::Normal;
     bool restoresMaximised = false;
     WindowGeometry normal;  // outer x, y and inner size in normal state
-    Text title;
+    Text title;       // as the program last set it
+    Text shownTitle;  // as the window system shows it
+    // When the window system is told of the title the program set.
+    std::optional<std::int64_t> titleDue;
+    bool painted = false;  // a control of it has painted since it was opened
     int focusedControl = 0;
   };
   struct Control {
     ControlSpec asked;
     Text text;  // an editor holds each line break as one CR, as the control does
+    int breaks = 0;  // the CRs in an editor's text, kept up to date with every change
     int selectionStart = 0, selectionEnd = 0;
     int font = 0;
     bool plainText = false;
@@ -77,6 +82,8 @@ class FakeToolkit final : public Toolkit {
   const std::map<int, std::pair<Text, int>>& Fonts() const { return fonts_; }
   // The editor's text as the program reads it (CR LF) and its selection.
   Text EditorText(int window = 0, int control = 11);
+  // The title the window system shows: the user's view of it.
+  Text ShownTitle(int window = 0) const;
 
   // The user. Each raises what the native control would.
   void Type(const Text& text, int window = 0, int control = 11);
@@ -158,6 +165,7 @@ class FakeToolkit final : public Toolkit {
   void ResizeControl(int window, int control, int width, int height) override;
   void FocusControl(int window, int control) override;
   Text ControlText(int window, int control) override;
+  int ControlTextLength(int window, int control) override;
   void SetControlText(int window, int control, const Text& text) override;
   void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
@@ -196,6 +204,10 @@ class FakeToolkit final : public Toolkit {
   void Modal(Answer answer);
   // A whole text as the editor holds it.
   Text AsShown(const Text& text) const;
+  // The control's text becomes `text`, its count of line breaks with it.
+  static void Hold(Control& control, Text text);
+  // The window system shows the title the program set.
+  static void ShowTitle(Window& window);
 
   FakeSystem& system_;
   EventModel events_;

@@ -151,6 +151,8 @@ void NoteEditor::ReloadWholeText(const Text& text) {
 
 int NoteEditor::Length() const { return std::max(0, document()->characterCount() - 1); }
 
+int NoteEditor::WholeLength() const { return Length() + std::max(0, document()->blockCount() - 1); }
+
 void NoteEditor::Select(int start, int end) {
   const int length = Length();
   QTextCursor cursor(document());

@@ -31,6 +31,9 @@ class NoteEditor final : public QPlainTextEdit {
   // as the new text allows.
   void ReloadWholeText(const Text& text);
   int Length() const;
+  // The length of WholeText, from the document's own counts of characters
+  // and blocks: each block separator becomes CR LF there, one more.
+  int WholeLength() const;
   void Select(int start, int end);
   void ReplaceSelection(const Text& text);
   int Find(int start, const Text& needle) const;

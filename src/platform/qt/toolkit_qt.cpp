@@ -96,6 +96,11 @@ struct WindowRecord {
   // The window manager activates a window opened visible a moment later;
   // that activation belongs to the opening, which raises nothing.
   bool openingActivation = false;
+  // The title as the program set it, and the one the window system was
+  // last told of. The window system hears of a new one when the timer (a
+  // child of the window) runs out, a frame later.
+  Text title, shownTitle;
+  QTimer* titleTimer = nullptr;
 };
 
 // The write end of the pipe that a termination signal is reported through:
@@ -153,6 +158,10 @@ class QtToolkit final : public Toolkit {
       widget.resize(wanted.innerWidth, wanted.innerHeight);
     }
     widget.setWindowTitle(ToQString(wanted.title));
+    record->title = record->shownTitle = wanted.title;
+    record->titleTimer = new QTimer(&widget);
+    record->titleTimer->setSingleShot(true);
+    QObject::connect(record->titleTimer, &QTimer::timeout, &widget, [this, number = wanted.number] { ShowTitle(number); });
     widget.setAutoFillBackground(true);
     widget.setBackgroundRole(wanted.buttonFace ? QPalette::Button : QPalette::Base);
     if (wanted.programIcon) widget.setWindowIcon(QIcon(QStringLiteral(":/orvel/orvel.ico")));
@@ -283,12 +292,29 @@ class QtToolkit final : public Toolkit {
   }
 
   Text Title(int window) override {
-    QWidget* widget = WindowWidget(window);
-    return widget ? FromQString(widget->windowTitle()) : Text();
+    const WindowRecord* record = FindWindowRecord(window);
+    return record ? record->title : Text();
   }
 
+  // A new title makes the window manager draw the frame again, which holds
+  // up the frame that shows a typed character when the two meet: the window
+  // system hears of the title a frame later, when the character is long on
+  // the screen. (Told right after the paint, the frame's redraw still meets
+  // the character's way to the screen: 1.40 against 1.10 ms from key to
+  // pixels on a busy machine.)
   void SetTitle(int window, const Text& title) override {
-    if (QWidget* widget = WindowWidget(window)) widget->setWindowTitle(ToQString(title));
+    WindowRecord* record = FindWindowRecord(window);
+    if (!record) return;
+    record->title = title;
+    const QWindow* native = record->widget->windowHandle();
+    if (!record->widget->isVisible() || !native || !native->isExposed()) {
+      ShowTitle(window);  // not on the screen yet: nothing to hold up
+      record->titleTimer->stop();
+    } else if (title == record->shownTitle) {
+      record->titleTimer->stop();
+    } else if (!record->titleTimer->isActive()) {
+      record->titleTimer->start(kTitleFrame);
+    }
   }
 
   void CloseWindow(int window) override {
@@ -297,6 +323,7 @@ class QtToolkit final : public Toolkit {
     std::unique_ptr<WindowRecord> record = std::move(found->second);
     windows_.erase(found);
     for (auto& [number, timer] : record->timers) timer->stop();
+    record->titleTimer->stop();
     record->widget->hide();
     record->widget->setWindowTitle({});  // nothing names a closed window any more
     // Deleted once Qt is done with whatever it is delivering to it now.
@@ -437,6 +464,13 @@ class QtToolkit final : public Toolkit {
     if (auto* field = qobject_cast<QLineEdit*>(record->widget)) return FromQString(field->text());
     if (auto* button = qobject_cast<QPushButton*>(record->widget)) return FromQString(button->text());
     return {};
+  }
+
+  int ControlTextLength(int window, int control) override {
+    const ControlRecord* record = FindControl(window, control);
+    if (!record) return 0;
+    if (record->editor) return record->editor->WholeLength();
+    return static_cast<int>(ControlText(window, control).size());
   }
 
   void SetControlText(int window, int control, const Text& text) override {
@@ -741,6 +775,13 @@ class QtToolkit final : public Toolkit {
     }
     const int number = order[static_cast<std::size_t>(next)];
     record.controls.at(number).widget->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  }
+
+  void ShowTitle(int window) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (!record || record->title == record->shownTitle) return;
+    record->shownTitle = record->title;
+    record->widget->setWindowTitle(ToQString(record->title));
   }
 
   void RememberNormal(int window) {

@@ -47,6 +47,15 @@ int Length(HWND editor) {
   return static_cast<int>(SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
 }
 
+// From the control's counts of characters and paragraphs (GTL_USECRLF
+// adds one for each paragraph break), without copying the text.
+int LengthWithCrLf(HWND editor) {
+  GETTEXTLENGTHEX how{};
+  how.flags = GTL_PRECISE | GTL_NUMCHARS | GTL_USECRLF;
+  how.codepage = 1200;  // UTF-16
+  return static_cast<int>(SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&how), 0));
+}
+
 void SetSelection(HWND editor, int start, int end) { SendMessageW(editor, EM_SETSEL, start, end); }
 
 std::pair<int, int> Selection(HWND editor) {

@@ -26,6 +26,8 @@ void SetTextColour(HWND editor, WPARAM scope, COLORREF colour);
 
 // Text, selection and search.
 int Length(HWND editor);
+// The length of the text as WM_GETTEXT gives it: a line break as CR LF.
+int LengthWithCrLf(HWND editor);
 void SetSelection(HWND editor, int start, int end);
 // The selection's first and last position (last excluded).
 std::pair<int, int> Selection(HWND editor);

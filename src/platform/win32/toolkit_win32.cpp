@@ -20,6 +20,12 @@ namespace orvel {
 
 namespace win32 {
 
+namespace {
+// The window timer that gives a window the title the program set; far
+// above the program's own timer numbers.
+constexpr UINT_PTR kTitleTimer = 0x7FFF0001;
+}  // namespace
+
 // While it lives, EN_CHANGE from the editor raises no event.
 class Win32Toolkit::QuietEditor {
  public:
@@ -60,6 +66,7 @@ void Win32Toolkit::OpenWindow(const WindowSpec& wanted) {
   record->style = StyleBits(wanted.style);
   record->exStyle = 0;
   record->buttonFace = wanted.buttonFace;
+  record->title = record->shownTitle = wanted.title;
   const SIZE outer = OuterSize(record->style, record->exStyle, wanted.innerWidth, wanted.innerHeight);
   int x = wanted.x;
   int y = wanted.y;
@@ -209,12 +216,38 @@ void Win32Toolkit::SetTopmost(int window, bool topmost) {
 }
 
 Text Win32Toolkit::Title(int window) {
-  HWND hwnd = WindowHandle(window);
-  return hwnd ? WindowText(hwnd) : Text();
+  const WindowRecord* record = FindWindowRecord(window);
+  return record ? record->title : Text();
 }
 
+// A new caption is drawn by the window manager (under Wine, a round trip
+// to the Wine server and an X property that the window manager answers by
+// drawing the frame), which holds up the paint of a typed character. The
+// window gets its title from a timer instead: WM_TIMER comes only once no
+// paint is pending, so the paint that shows the character goes first.
 void Win32Toolkit::SetTitle(int window, const Text& title) {
-  if (HWND hwnd = WindowHandle(window)) SetWindowTextW(hwnd, Wide(title).c_str());
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return;
+  record->title = title;
+  if (!record->painted || !::IsWindowVisible(record->hwnd)) {
+    ShowTitle(*record);  // not on the screen yet: nothing to hold up
+  } else if (title == record->shownTitle) {
+    KillTimer(record->hwnd, kTitleTimer);
+    record->titlePending = false;
+  } else if (!record->titlePending) {
+    // Once running, the timer is left alone (setting it again would start
+    // it over): keys in quick succession cannot hold the title back.
+    SetTimer(record->hwnd, kTitleTimer, kTitleFrame, nullptr);
+    record->titlePending = true;
+  }
+}
+
+void Win32Toolkit::ShowTitle(WindowRecord& record) {
+  KillTimer(record.hwnd, kTitleTimer);
+  record.titlePending = false;
+  if (record.title == record.shownTitle) return;
+  record.shownTitle = record.title;
+  SetWindowTextW(record.hwnd, Wide(record.title).c_str());
 }
 
 void Win32Toolkit::CloseWindow(int window) {
@@ -404,6 +437,15 @@ Text Win32Toolkit::ControlText(int window, int control) {
   // The rich edit keeps a line break as a lone CR (positions count it
   // once) and gives it as CR LF through WM_GETTEXT.
   return WindowText(record->hwnd);
+}
+
+int Win32Toolkit::ControlTextLength(int window, int control) {
+  const ControlRecord* record = FindControl(window, control);
+  if (!record) return 0;
+  // The rich edit counts its characters and paragraphs; reading the text
+  // would copy all of it.
+  if (record->kind == ControlKind::Editor) return rich::LengthWithCrLf(record->hwnd);
+  return GetWindowTextLengthW(record->hwnd);
 }
 
 void Win32Toolkit::SetControlText(int window, int control, const Text& text) {
@@ -691,7 +733,14 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       // A close request is the program's to answer; the window stays.
       Raise(kCloseEvent, record.number, record.number, 0);
       return 0;
+    case WM_PAINT:
+      record.painted = true;
+      break;  // painted as usual
     case WM_TIMER:
+      if (wParam == kTitleTimer) {
+        ShowTitle(record);
+        return 0;
+      }
       Raise(kTimerEvent, record.number, static_cast<int>(wParam), 0);
       return 0;
     case WM_ACTIVATE:

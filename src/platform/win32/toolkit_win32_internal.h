@@ -80,6 +80,11 @@ struct WindowRecord {
   std::map<int, std::unique_ptr<ControlRecord>> controls;
   ShortcutTable shortcuts;
   HACCEL accelerators = nullptr;  // built from `shortcuts` after every change
+  // The title as the program set it, and the one the window was last
+  // given; while they differ, the title timer runs.
+  Text title, shownTitle;
+  bool titlePending = false;
+  bool painted = false;  // has painted since it was made
 };
 
 class Win32Toolkit final : public Toolkit {
@@ -118,6 +123,7 @@ class Win32Toolkit final : public Toolkit {
   void ResizeControl(int window, int control, int width, int height) override;
   void FocusControl(int window, int control) override;
   Text ControlText(int window, int control) override;
+  int ControlTextLength(int window, int control) override;
   void SetControlText(int window, int control, const Text& text) override;
   void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
@@ -198,6 +204,8 @@ class Win32Toolkit final : public Toolkit {
   void Raise(int kind, int window, int object, int subtype) { events_.Raise({kind, window, object, subtype}); }
 
   void EndSession();
+  // The window gets the title the program set, now.
+  void ShowTitle(WindowRecord& record);
   void HandleDrop(const ControlRecord& control, HDROP drop);
 
   // The window procedure and the drop procedure in front of the editor's.
