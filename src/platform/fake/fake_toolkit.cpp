@@ -434,8 +434,8 @@ void FakeToolkit::SetAccessibleName(int window, int control, const Text& name) {
 
 std::vector<int> FakeToolkit::CreationOrder(int window) const {
   std::vector<int> order;
-  for (const ControlSpec& spec : creationOrder_) {
-    if (spec.window == window) order.push_back(spec.number);
+  for (const ControlSpec& made : creationOrder_) {
+    if (made.window == window) order.push_back(made.number);
   }
   return order;
 }
