@@ -27,7 +27,6 @@ DateValue CurrentDateValue(System& system);
 // fields of the date value; everything else is copied.
 Text FillDatePattern(TextView pattern, DateValue value);
 
-
 // -1 nothing there, -2 a folder, else the size in bytes.
 std::int64_t QueryPathSize(System& system, const Text& path);
 

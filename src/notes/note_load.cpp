@@ -42,11 +42,8 @@ LoadResult LoadNote(ProgramState& state) {
   }
   // What the editor makes of the text decides whether it holds the file
   // whole: it is asked, not assumed.
-  const Text before = state.toolkit.ControlText(kMainWindow, kEditor);
-  state.toolkit.SetControlText(kMainWindow, kEditor, note.text);  // raises no change event
-  Text shown = state.toolkit.ControlText(kMainWindow, kEditor);
-  if (!ShownMatchesFile(read.bytes, shown)) {
-    state.toolkit.ReloadText(kMainWindow, kEditor, before);
+  std::optional<Text> shown = ShowIfHeldWhole(state, read.bytes, note.text, false);
+  if (!shown) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);
   }
@@ -54,7 +51,7 @@ LoadResult LoadNote(ProgramState& state) {
   WriteSettingText(state.settings, u"f", path);
   state.shownPath = path;
   state.marked = false;
-  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(shown));
+  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));
   state.paintDigits = HighlightRule(path);
   if (state.noteShown) state.noteShown();
   SetNoteTitle(state, false);

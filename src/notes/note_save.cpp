@@ -16,12 +16,11 @@ constexpr std::int64_t kChangeThrottle = 200;  // milliseconds
 
 std::int32_t MillisecondClock(System& system) { return Low32(system.MonotonicMilliseconds()); }
 
-// The note the editor's text belongs to.
+}  // namespace
+
 const Text& SaveTarget(const ProgramState& state) {
   return state.shownPath.empty() ? state.notePath : state.shownPath;
 }
-
-}  // namespace
 
 Text TitleBar(TextView fileName, std::int64_t length, bool modified) {
   return Text(kAppTitle) + u" - " + Text(fileName) + (modified ? u"* [" : u" [") + DecimalText(length) +

@@ -24,6 +24,10 @@ void TrackChange(ProgramState& state);
 // one that someone else wrote.
 void AutoSave(ProgramState& state);
 
+// The note the editor's text belongs to: the one shown, or before the
+// first load the one named.
+const Text& SaveTarget(const ProgramState& state);
+
 // The bytes a save of this text writes: the note's own bytes wherever the
 // text is unchanged, the rest written afresh.
 std::string NoteBytesFor(const ProgramState& state, const Text& text);

@@ -43,6 +43,21 @@ void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string by
   state.image = {std::move(bytes), std::move(shown)};
 }
 
+std::optional<Text> ShowIfHeldWhole(ProgramState& state, std::string_view bytes, const Text& text, bool keepPlace) {
+  Toolkit& toolkit = state.toolkit;
+  const Text before = toolkit.ControlText(kMainWindow, kEditor);
+  // Neither raises a change event.
+  if (keepPlace) {
+    toolkit.ReloadText(kMainWindow, kEditor, text);
+  } else {
+    toolkit.SetControlText(kMainWindow, kEditor, text);
+  }
+  Text shown = toolkit.ControlText(kMainWindow, kEditor);
+  if (ShownMatchesFile(bytes, shown)) return shown;
+  toolkit.ReloadText(kMainWindow, kEditor, before);
+  return std::nullopt;
+}
+
 Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
   return DatedCopyName(PathFolder(path), PathFileName(path), u"changed elsewhere", time, attempt);
 }
@@ -65,17 +80,12 @@ void FollowOtherWriter(ProgramState& state) {
     state.version.passedOver = read.stamp;
     return;
   }
-  const Text before = state.toolkit.ControlText(kMainWindow, kEditor);
-  state.toolkit.ReloadText(kMainWindow, kEditor, note.text);  // raises no change event
-  Text shown = state.toolkit.ControlText(kMainWindow, kEditor);
-  if (!ShownMatchesFile(read.bytes, shown)) {
-    // The editor would change what it shows: that version is passed over
-    // as one it cannot hold whole.
-    state.toolkit.ReloadText(kMainWindow, kEditor, before);
-    state.version.passedOver = read.stamp;
+  std::optional<Text> shown = ShowIfHeldWhole(state, read.bytes, note.text, true);
+  if (!shown) {
+    state.version.passedOver = read.stamp;  // one the editor cannot hold whole
     return;
   }
-  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(shown));
+  RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));
   SetNoteTitle(state, false);
   state.savedLength = TextLength(state);
 }

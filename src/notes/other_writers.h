@@ -4,6 +4,7 @@
 // kept beside the note, never overwritten, when it does.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/program_state.h"
@@ -13,6 +14,12 @@ namespace orvel {
 // The editor's text, `shown` as read back from it, now matches this version
 // of the shown note on disk.
 void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string bytes, Text shown);
+
+// Shows the file's text in the editor (keeping the selection and scroll
+// position where `keepPlace`) and reads back what the editor made of it.
+// Where that no longer matches the file's bytes, the editor cannot hold
+// the file whole: its text before is put back and nothing is given.
+std::optional<Text> ShowIfHeldWhole(ProgramState& state, std::string_view bytes, const Text& text, bool keepPlace);
 
 // While the editor holds no unsaved change: shows a version of the note
 // written by someone else, the selection and the scroll position kept as

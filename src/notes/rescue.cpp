@@ -13,11 +13,6 @@ Text AsFolder(System& system, Text folder) {
   return folder;
 }
 
-// The note the editor's text belongs to.
-const Text& ShownNote(const ProgramState& state) {
-  return state.shownPath.empty() ? state.notePath : state.shownPath;
-}
-
 // A new file with all of the bytes, or nothing at all.
 bool WriteNewFile(System& system, const Text& path, std::string_view bytes) {
   auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateNew});
@@ -62,7 +57,7 @@ Text WriteRescueCopy(ProgramState& state) {
   for (const Text& folder : RescueFolders(state)) {
     if (system.Inspect(folder).kind != PathKind::Folder) continue;
     for (int attempt = 1; attempt <= 100; ++attempt) {
-      const Text copy = RescueCopyName(folder, ShownNote(state), time, attempt);
+      const Text copy = RescueCopyName(folder, SaveTarget(state), time, attempt);
       if (system.Inspect(copy).kind != PathKind::Missing) continue;  // never over anything
       if (WriteNewFile(system, copy, bytes)) return copy;
       break;  // this folder takes nothing: the next one
