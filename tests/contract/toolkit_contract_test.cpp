@@ -1126,6 +1126,26 @@ TEST_P(ToolkitContract, ANewTitleReachesTheWindowSystemAfterThePaint) {
   EXPECT_TRUE(backend().ShowsTitle(typed));
 }
 
+// As the program builds its window: hidden, the editor made to fill it, then
+// shown. The window itself may never paint (its editor covers every pixel),
+// yet once it is on the screen a new title waits for the paint all the same.
+TEST_P(ToolkitContract, ANewTitleWaitsInAWindowItsEditorFills) {
+  OpenWindow(0, /*visible=*/false);
+  toolkit().CreateControl({0, kEditor, ControlKind::Editor, 0, 0, 480, 320, {}});
+  toolkit().SetPlainTextMode(0, kEditor);
+  toolkit().ShowWindow(0);
+  backend().Paint(0, kEditor);  // and the loop below does the rest
+  std::vector<Event>& ticks = Record(kTimerEvent);
+  toolkit().StartTimer(0, 3, 20);
+  ASSERT_TRUE(backend().RunUntil([&] { return !ticks.empty(); }));
+
+  const Text typed = u"Orvel - a.txt* [1 ch] ";
+  toolkit().ReplaceSelection(0, kEditor, u"x");
+  toolkit().SetTitle(0, typed);
+  EXPECT_TRUE(backend().ShowsTitle(TitleOf(0))) << "not before the editor has painted the change";
+  EXPECT_TRUE(backend().RunUntil([&] { return backend().ShowsTitle(typed); }));
+}
+
 // The length counted by the control is that of its whole text, through
 // every kind of change: whole texts, insertions and deletions across
 // lines, keys typed and taken back by the control's own undo.

@@ -737,6 +737,10 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       record.painted = true;
       break;  // painted as usual
     case WM_TIMER:
+      // A timer's message comes only once no paint is pending: a window on
+      // the screen that hears one has been painted, even one that never
+      // paints itself because its editor covers every pixel of it.
+      if (::IsWindowVisible(hwnd)) record.painted = true;
       if (wParam == kTitleTimer) {
         ShowTitle(record);
         return 0;
