@@ -113,26 +113,19 @@ std::int64_t QueryPathSize(System& system, const Text& path) {
 
 Text ProgramPath(System& system) { return system.ProgramPath(); }
 
-Text DocumentsFolderPath(System& system) {
-  Text folder = system.DocumentsFolder().value_or(Text{});
+Text AsFolderPath(System& system, Text folder) {
   if (!folder.empty() && !IsSeparator(folder.back())) folder.push_back(system.PathSeparator());
   return folder;
 }
 
-namespace {
+Text DocumentsFolderPath(System& system) { return AsFolderPath(system, system.DocumentsFolder().value_or(Text{})); }
 
-// Makes the folder (given with or without a trailing separator) unless it
-// is there; its parent must be.
 void CreateMissingFolder(System& system, const Text& path) {
   if (QueryPathSize(system, path) == kPathIsFolder) return;
   Text folder = path;
-  while (!folder.empty() && (folder.back() == u' ' || folder.back() == u'/' || folder.back() == u'\\')) {
-    folder.pop_back();
-  }
+  while (!folder.empty() && (folder.back() == u' ' || IsSeparator(folder.back()))) folder.pop_back();
   system.CreateFolder(folder);
 }
-
-}  // namespace
 
 // The program's own folder holds the data (a portable copy) unless its path
 // says "_np", or it is a folder the user may not write in and holds no data

@@ -31,8 +31,13 @@ Text FillDatePattern(TextView pattern, DateValue value);
 std::int64_t QueryPathSize(System& system, const Text& path);
 
 Text ProgramPath(System& system);
+// The folder with a separator at its end; empty stays empty.
+Text AsFolderPath(System& system, Text folder);
 // The documents folder with a trailing separator, or empty.
 Text DocumentsFolderPath(System& system);
+// Makes the folder (given with or without a trailing separator) unless it
+// is there; its parent must be. Failures are silent.
+void CreateMissingFolder(System& system, const Text& path);
 
 // The base folder (the documents folder when the program's path holds
 // "_np", else the program's folder), then "Orvel_data" and a separator.

@@ -7,12 +7,6 @@ namespace orvel {
 
 namespace {
 
-// A folder path with its separator at the end.
-Text AsFolder(System& system, Text folder) {
-  if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder.push_back(system.PathSeparator());
-  return folder;
-}
-
 // A new file with all of the bytes, or nothing at all.
 bool WriteNewFile(System& system, const Text& path, std::string_view bytes) {
   auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateNew});
@@ -29,16 +23,12 @@ std::vector<Text> RescueFolders(ProgramState& state) {
   System& system = state.system;
   std::vector<Text> folders;
   if (!state.dataFolder.empty()) {
-    if (system.Inspect(state.dataFolder).kind == PathKind::Missing) {
-      Text folder = state.dataFolder;
-      while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
-      system.CreateFolder(folder);
-    }
-    folders.push_back(AsFolder(system, state.dataFolder));
+    CreateMissingFolder(system, state.dataFolder);
+    folders.push_back(AsFolderPath(system, state.dataFolder));
   }
   const Text documents = DocumentsFolderPath(system);
   if (!documents.empty()) folders.push_back(documents);
-  const Text temporary = AsFolder(system, system.TemporaryFolder().value_or(Text()));
+  const Text temporary = AsFolderPath(system, system.TemporaryFolder().value_or(Text()));
   if (!temporary.empty()) folders.push_back(temporary);
   return folders;
 }

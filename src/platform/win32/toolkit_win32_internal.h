@@ -84,7 +84,9 @@ struct WindowRecord {
   // given; while they differ, the title timer runs.
   Text title, shownTitle;
   bool titlePending = false;
-  bool painted = false;  // has painted since it was made
+  // Has been on the screen with nothing left to paint (its own paint, or
+  // a timer's message, which comes only once no paint is pending).
+  bool painted = false;
 };
 
 class Win32Toolkit final : public Toolkit {
