@@ -56,6 +56,27 @@ Text PathFileName(TextView path) {
   return Text(path);
 }
 
+Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const std::function<bool(File&)>& fill) {
+  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
+  for (int attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
+    const Text name = nameFor(attempt);
+    if (system.Inspect(name).kind != PathKind::Missing) continue;  // never over anything
+    auto file = system.OpenFile(name, kNew);
+    if (!file) {
+      // Made by someone else in between: the next name. Otherwise the
+      // folder takes nothing.
+      if (system.Inspect(name).kind != PathKind::Missing) continue;
+      return {};
+    }
+    const bool filled = fill(*file);
+    file.reset();
+    if (filled) return name;
+    system.RemoveFile(name);  // a full disk, say
+    return {};
+  }
+  return {};
+}
+
 bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view bytes, FileStamp* written) {
   // A link stays a link: its target is written, with the temporary file
   // beside the target so that the rename stays on one file system.

@@ -2,6 +2,7 @@
 // the settings.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/system.h"
@@ -22,5 +23,14 @@ Text PathFileName(TextView path);
 // followed to the file it names; a folder, a pipe or a device is never
 // written. `written` gets the stamp of the file written.
 bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes, FileStamp* written = nullptr);
+
+// How many names a new file tries: "name", then "name (2)" and so on.
+inline constexpr int kMostNameAttempts = 100;
+
+// Makes a new file under the first of nameFor(1), nameFor(2), ... that
+// nothing stands at, never over anything and never through a link, and
+// has `fill` write it. Nothing is left of a file that `fill` could not
+// write. The path made, or empty when no file could be made or filled.
+Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const std::function<bool(File&)>& fill);
 
 }  // namespace orvel

@@ -160,8 +160,20 @@ Text DatedCopyName(TextView folder, TextView fileName, TextView words, const Loc
 }
 
 Text NewNoteName(System& system, const Text& dataFolder) {
-  return dataFolder + u"note_" + FillDatePattern(u"%yyyy%mm%dd_%hh%ii%ss", CurrentDateValue(system)) +
-         u".orv";
+  const Text stamped = dataFolder + u"note_" + FillDatePattern(u"%yyyy%mm%dd_%hh%ii%ss", CurrentDateValue(system));
+  auto nameFor = [&stamped](int attempt) {
+    return stamped + (attempt > 1 ? u"_" + DecimalText(attempt) : Text()) + u".orv";
+  };
+  // Two new notes in one second would otherwise be one file: the name is
+  // taken by making the file, never by finding it there.
+  Text made = MakeNewFile(system, nameFor, [](File&) { return true; });
+  if (!made.empty()) return made;
+  // A folder that takes nothing: the first name that is free all the same,
+  // whose load then fails as for any note that cannot be made.
+  for (int attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
+    if (system.Inspect(nameFor(attempt)).kind == PathKind::Missing) return nameFor(attempt);
+  }
+  return nameFor(1);
 }
 
 }  // namespace orvel

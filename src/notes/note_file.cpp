@@ -25,7 +25,10 @@ bool HighlightRule(TextView path) {
   return EndsWithOrv(path) || PathFileName(path).size() == 12 || path.find(u"201") != TextView::npos;
 }
 
-bool CaretRule(TextView path) { return path.find(u"\\201") != TextView::npos; }
+bool CaretRule(TextView path, char16_t separator) {
+  const char16_t folderStart[] = {separator, u'2', u'0', u'1'};
+  return path.find(TextView(folderStart, 4)) != TextView::npos;
+}
 
 DecodedNote DecodeNoteFile(std::string_view bytes) {
   using namespace std::string_view_literals;

@@ -17,8 +17,9 @@ std::int64_t TextLimit(TextView path);
 // name of twelve characters, or "201" anywhere in the path.
 bool HighlightRule(TextView path);
 
-// Whether the caret goes to the end after loading: "\201" in the path.
-bool CaretRule(TextView path);
+// Whether the caret goes to the end after loading: a name in the path that
+// starts with "201" (the platform's separator, then "201").
+bool CaretRule(TextView path, char16_t separator);
 
 struct DecodedNote {
   Text text;

@@ -15,12 +15,9 @@ bool SameAsRemembered(const NoteVersion& version, std::string_view bytes) {
   return static_cast<std::int64_t>(bytes.size()) == version.stamp.size && NoteHash(bytes) == version.hash;
 }
 
-// Copies the open file from its start into a new file at `target`, and
-// gives the hash of every byte copied. Nothing is left at `target` when the
-// copy fails.
-bool CopyInto(System& system, File& from, const Text& target, std::uint64_t& hash) {
-  auto to = system.OpenFile(target, {FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew});
-  if (!to) return false;
+// Copies the open file from its start into `to`, and gives the hash of
+// every byte copied.
+bool CopyInto(File& from, File& to, std::uint64_t& hash) {
   bool copied = from.Rewind();
   hash = kFreshHash;
   while (copied) {
@@ -28,12 +25,9 @@ bool CopyInto(System& system, File& from, const Text& target, std::uint64_t& has
     if (!from.Read(std::size_t{1} << 20, chunk)) copied = false;
     if (chunk.empty()) break;
     hash = NoteHash(chunk, hash);
-    copied = copied && to->Write(chunk);
+    copied = copied && to.Write(chunk);
   }
-  copied = copied && to->FlushToDisk();
-  to.reset();
-  if (!copied) system.RemoveFile(target);
-  return copied;
+  return copied && to.FlushToDisk();
 }
 
 }  // namespace
@@ -107,17 +101,15 @@ bool KeepOtherVersion(ProgramState& state, const Text& path) {
     return true;
   }
   const LocalDateTime time = state.system.LocalTime();
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const Text kept = KeptCopyName(path, time, attempt);
-    if (state.system.Inspect(kept).kind != PathKind::Missing) continue;  // never over anything
-    std::uint64_t hash = kFreshHash;
-    if (!CopyInto(state.system, *file, kept, hash)) return false;
-    // That version is safe now; it is what the save replaces.
-    version.stamp = now;
-    version.hash = hash;
-    return true;
-  }
-  return false;
+  std::uint64_t hash = kFreshHash;
+  const Text kept = MakeNewFile(
+      state.system, [&](int attempt) { return KeptCopyName(path, time, attempt); },
+      [&](File& to) { return CopyInto(*file, to, hash); });
+  if (kept.empty()) return false;
+  // That version is safe now; it is what the save replaces.
+  version.stamp = now;
+  version.hash = hash;
+  return true;
 }
 
 }  // namespace orvel

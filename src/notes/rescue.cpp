@@ -7,16 +7,6 @@ namespace orvel {
 
 namespace {
 
-// A new file with all of the bytes, or nothing at all.
-bool WriteNewFile(System& system, const Text& path, std::string_view bytes) {
-  auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::CreateNew});
-  if (!file) return false;
-  const bool whole = file->Write(bytes) && file->FlushToDisk();
-  file.reset();
-  if (!whole) system.RemoveFile(path);  // a full disk: the next place is tried
-  return whole;
-}
-
 // The places, in order. The data folder is made again when it went away
 // (a user removed it while Orvel ran); the others are only used.
 std::vector<Text> RescueFolders(ProgramState& state) {
@@ -46,12 +36,10 @@ Text WriteRescueCopy(ProgramState& state) {
   const LocalDateTime time = system.LocalTime();
   for (const Text& folder : RescueFolders(state)) {
     if (system.Inspect(folder).kind != PathKind::Folder) continue;
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-      const Text copy = RescueCopyName(folder, SaveTarget(state), time, attempt);
-      if (system.Inspect(copy).kind != PathKind::Missing) continue;  // never over anything
-      if (WriteNewFile(system, copy, bytes)) return copy;
-      break;  // this folder takes nothing: the next one
-    }
+    Text copy = MakeNewFile(
+        system, [&](int attempt) { return RescueCopyName(folder, SaveTarget(state), time, attempt); },
+        [&bytes](File& file) { return file.Write(bytes) && file.FlushToDisk(); });
+    if (!copy.empty()) return copy;  // else this folder takes nothing: the next one
   }
   return {};
 }

@@ -417,6 +417,25 @@ TEST_F(CommandsTest, ThemeNewNoteOpenAndFileManagerKeys) {
   EXPECT_EQ(h.toolkit.Dialogs().size(), 1u);
 }
 
+// New notes made within one second are named alike; each is a file of its
+// own all the same, and a later one never shows or takes an earlier one's
+// words.
+TEST_F(CommandsTest, EveryNewNoteIsANewEmptyFileEvenWithinOneSecond) {
+  const Text second = kDataFolder + u"note_20180307_140509_2.orv";
+  const Text third = kDataFolder + u"note_20180307_140509_3.orv";
+  h.toolkit.PressKey(Ctrl('N'));
+  h.toolkit.Type(u"t1");
+  h.toolkit.PressKey(Ctrl('N'));
+  EXPECT_EQ(h.state.notePath, second);
+  EXPECT_EQ(h.EditorText(), u"");
+  h.toolkit.Type(u"t2");
+  h.toolkit.PressKey(Ctrl('N'));
+  EXPECT_EQ(h.state.notePath, third);
+  EXPECT_EQ(h.File(kFirstNote), "t1");
+  EXPECT_EQ(h.File(second), "t2");
+  EXPECT_EQ(h.File(third), "");
+}
+
 TEST_F(CommandsTest, BoxesDisableTheProgramAndLowerTheFindWindowMeanwhile) {
   ShowFind(h.state);
   h.toolkit.ActivateWindow(kMainWindow);

@@ -168,11 +168,15 @@ TEST(NoteFile, RulesForLimitsHighlightingAndTheCaret) {
       {u"C:\\diary\\2018\\notes.txt", 65536, true, true},
       {u"C:\\notes\\a2019.txt", 65536, true, false}, {u"C:\\a\\b.txt", 65536, false, false},
       {u"/home/u/x_np/abcdefgh.txt", 65536, true, false}, {u"C:\\a\\orv", 65536, false, false},
+      // Linux paths: the folder name after a slash counts, a backslash
+      // there is part of a name.
+      {u"/home/u/2018/notes.txt", 65536, true, true}, {u"/home/u/x\\2018.txt", 65536, true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextLimit(c.path), c.limit) << TextToUtf8(c.path);
     EXPECT_EQ(HighlightRule(c.path), c.highlight) << TextToUtf8(c.path);
-    EXPECT_EQ(CaretRule(c.path), c.caret) << TextToUtf8(c.path);
+    const char16_t separator = c.path[0] == u'/' ? u'/' : u'\\';
+    EXPECT_EQ(CaretRule(c.path, separator), c.caret) << TextToUtf8(c.path);
   }
 }
 
