@@ -1,5 +1,7 @@
 #include "app/orvel.h"
 
+#include <algorithm>
+
 #include "core/number_text.h"
 #include "notes/locations.h"
 #include "notes/note_load.h"
@@ -72,13 +74,39 @@ bool ReadyToClose(ProgramState& state) {
   return true;
 }
 
+// Where the window system cannot tell where the window stands (Wayland),
+// the place stored before stays rather than a made-up one.
+void StoreWindowPlace(ProgramState& state, const WindowGeometry& geometry) {
+  if (!state.toolkit.WindowPlacesKnown()) return;
+  WriteSettingInteger(state.settings, u"x", geometry.x);
+  WriteSettingInteger(state.settings, u"y", geometry.y);
+}
+
+// The window's place, size and theme, as the next start opens them; a
+// maximised window keeps the values stored before.
+void StoreWindowSettings(ProgramState& state) {
+  Toolkit& toolkit = state.toolkit;
+  const WindowState windowState = toolkit.State(kMainWindow);
+  if (windowState == WindowState::Maximised) return;
+  // A minimised window stores where it stands when restored.
+  const WindowGeometry geometry = windowState == WindowState::Minimised ? toolkit.NormalGeometry(kMainWindow)
+                                                                        : toolkit.Geometry(kMainWindow);
+  StoreWindowPlace(state, geometry);
+  // Never a size too small to use, which the next start would open with.
+  const int dpi = toolkit.ScreenDpi();
+  WriteSettingInteger(state.settings, u"w", std::max(geometry.innerWidth, ScaleToDpi(kSmallestInnerWidth, dpi)));
+  WriteSettingInteger(state.settings, u"h", std::max(geometry.innerHeight, ScaleToDpi(kSmallestInnerHeight, dpi)));
+  WriteSettingText(state.settings, u"t", state.themeName);
+}
+
 // The session ends, or a termination signal came: no close request, and
-// nothing can be refused or asked. The note is written, or rescued; a
-// rescue copy is remembered at once, as the process may end any moment.
+// nothing can be refused or asked. The note is written, or rescued, and
+// the settings are written as a close writes them, at once, as the process
+// may end any moment.
 void EndOfSession(ProgramState& state) {
   const LeaveResult left = SecureNoteBeforeLeaving(state, {.warnWhenTooLong = false});
-  if (left.how != Leaving::Rescued) return;
-  RememberRescueCopy(state, left.rescueCopy);
+  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
+  StoreWindowSettings(state);
   // Written now and opened again: the session end may yet be called off,
   // and the run goes on remembering.
   const Text settingsPath = state.settings.path;
@@ -104,14 +132,6 @@ void BindHandlers(ProgramState& state) {
   state.toolkit.OnSessionEnd([&state] { EndOfSession(state); });
 }
 
-// Where the window system cannot tell where the window stands (Wayland),
-// the place stored before stays rather than a made-up one.
-void StoreWindowPlace(ProgramState& state, const WindowGeometry& geometry) {
-  if (!state.toolkit.WindowPlacesKnown()) return;
-  WriteSettingInteger(state.settings, u"x", geometry.x);
-  WriteSettingInteger(state.settings, u"y", geometry.y);
-}
-
 }  // namespace
 
 void StartUp(ProgramState& state, CommandLine& commandLine) {
@@ -134,8 +154,12 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   // resolution; the default place stays, so that the window stays on a
   // screen of any size.
   const int dpi = state.toolkit.ScreenDpi();
-  const std::int32_t w = GeometryValue(state, commandLine, u"w", ScaleToDpi(650, dpi));
-  const std::int32_t h = GeometryValue(state, commandLine, u"h", ScaleToDpi(180, dpi));
+  const std::int32_t defaultWidth = ScaleToDpi(650, dpi), defaultHeight = ScaleToDpi(180, dpi);
+  // A window too small to see or to reach would stay so at every start.
+  const std::int32_t w = UsableInnerSize(GeometryValue(state, commandLine, u"w", defaultWidth), defaultWidth,
+                                         ScaleToDpi(kSmallestInnerWidth, dpi));
+  const std::int32_t h = UsableInnerSize(GeometryValue(state, commandLine, u"h", defaultHeight), defaultHeight,
+                                         ScaleToDpi(kSmallestInnerHeight, dpi));
 
   BuildMainWindow(state, x, y, w, h);
   // The highlighter follows every note shown from the first one on.
@@ -162,17 +186,7 @@ void RunEventLoop(ProgramState& state) {
 
 int ShutDown(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
-  const WindowState windowState = toolkit.State(kMainWindow);
-  if (windowState != WindowState::Maximised) {
-    // A minimised window stores where it stands when restored.
-    const WindowGeometry geometry = windowState == WindowState::Minimised
-                                        ? toolkit.NormalGeometry(kMainWindow)
-                                        : toolkit.Geometry(kMainWindow);
-    StoreWindowPlace(state, geometry);
-    WriteSettingInteger(state.settings, u"w", geometry.innerWidth);
-    WriteSettingInteger(state.settings, u"h", geometry.innerHeight);
-    WriteSettingText(state.settings, u"t", state.themeName);
-  }
+  StoreWindowSettings(state);
   toolkit.CloseWindow(kMainWindow);
   FlushSettings(state.settings, state.system);
   toolkit.Release();

@@ -57,6 +57,13 @@ WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::
   return asked;
 }
 
+std::int32_t UsableInnerSize(std::int32_t value, std::int32_t fallback, std::int32_t smallest) {
+  // Larger than any window system makes a window.
+  constexpr std::int32_t kLargest = 32767;
+  if (value <= 0 || value > kLargest) return fallback;
+  return std::max(value, smallest);
+}
+
 void BuildMainWindow(ProgramState& state, int x, int y, int innerWidth, int innerHeight) {
   Toolkit& toolkit = state.toolkit;
   WindowSpec window;

@@ -33,6 +33,17 @@ struct ScreenPlace {
 // known: kept as asked.
 WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas, int grip);
 
+// The smallest inner size the main window opens with or is remembered at,
+// at 96 dpi: room for its caption and a few lines of the note.
+inline constexpr int kSmallestInnerWidth = 240;
+inline constexpr int kSmallestInnerHeight = 72;
+
+// One side of the main window's inner size as it opens: `value` where it is
+// usable, `fallback` where it is no size at all (no number, zero, negative,
+// or larger than any screen), and `smallest` where it is a size too small
+// to see or use.
+std::int32_t UsableInnerSize(std::int32_t value, std::int32_t fallback, std::int32_t smallest);
+
 // "bright" becomes "dark"; anything else becomes "bright".
 void ToggleTheme(ProgramState& state);
 

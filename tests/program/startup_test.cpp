@@ -174,7 +174,8 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
       {"note and 0: geometry from the settings", stored, u"orvel.exe C:\\notes\\n.txt 0",
        u"C:\\notes\\n.txt", {11, 22, 333, 444}},
       {"note and 10: x only", stored, u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 22, 333, 444}},
-      {"all four, in number text", stored, u"orvel.exe n.txt $20 %101 12px -7", u"C:\\Users\\u\\n.txt", {32, 5, 12, -7}},
+      {"all four, in number text; sizes made usable", stored, u"orvel.exe n.txt $20 %101 12px -7",
+       u"C:\\Users\\u\\n.txt", {32, 5, 240, 180}},
       {"no settings: defaults", "", u"orvel.exe C:\\notes\\n.txt 10", u"C:\\notes\\n.txt", {10, 500, 650, 180}},
       {"quoted path with spaces", stored, u"orvel.exe \"C:\\notes\\my note.txt\" 10",
        u"C:\\notes\\my note.txt", {10, 22, 333, 444}},
@@ -191,6 +192,43 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
     EXPECT_EQ(h.state.notePath, c.notePath) << c.name;
     EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.geometry) << c.name;
   }
+}
+
+// A size too small to see or to use never opens the window, from the
+// command line or the settings, and is never remembered: no size at all
+// gives the default, a tiny one the smallest usable size.
+TEST(StartUp, AWindowTooSmallToUseIsNeitherOpenedNorRemembered) {
+  const struct {
+    const char* name;
+    std::string settings;
+    const char16_t* commandLine;
+    int width, height;
+  } cases[] = {
+      {"negative sizes on the command line", "", u"orvel.exe n.txt 300 300 -100 -100", 650, 180},
+      {"a pixel on the command line", "", u"orvel.exe n.txt 300 300 1 1", 240, 72},
+      {"stored 0", "w = 0\r\nh = 0\r\n", u"orvel.exe n.txt", 650, 180},
+      {"stored words", "w = abc\r\nh = x\r\n", u"orvel.exe n.txt", 650, 180},
+      {"stored beyond any screen", "w = 99999999999\r\nh = 99999999999\r\n", u"orvel.exe n.txt", 650, 180},
+      {"stored tiny", "w = 5\r\nh = 9\r\n", u"orvel.exe n.txt", 240, 72},
+      {"stored just usable", "w = 240\r\nh = 72\r\n", u"orvel.exe n.txt", 240, 72},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.system.AddFolder(kDataFolder);
+    h.Put(kSettingsPath, std::string(kMark) + c.settings);
+    h.Start(TokenizeCommandLine(c.commandLine));
+    const WindowGeometry opened = h.toolkit.Geometry(kMainWindow);
+    EXPECT_EQ(opened.innerWidth, c.width) << c.name;
+    EXPECT_EQ(opened.innerHeight, c.height) << c.name;
+  }
+  // Made tiny by the user: the next start opens at the smallest usable
+  // size, at this screen's resolution.
+  Harness h;
+  h.toolkit.SetScreenDpi(144);
+  h.Start();
+  h.toolkit.ResizeByUser(kMainWindow, 3, 2);
+  h.Close();
+  EXPECT_NE(h.Settings().find("w = 360\r\nh = 108\r\n"), std::string::npos) << h.Settings();
 }
 
 // A note named by a relative path is remembered by its full path, so that
@@ -340,6 +378,25 @@ TEST(ShutDown, StoresGeometryAndThemeUnlessMaximised) {
     EXPECT_EQ(h.Settings(), std::string(kMark) + "r = 1\r\nf = " + TextToUtf8(kFirstNote) + "\r\n" + c.expected)
         << c.name;
   }
+}
+
+// The session's end (or a termination signal) closes nothing and asks
+// nothing, but the next start finds what a close would have left: the note
+// on disk, the note remembered, the window and the theme.
+TEST(ShutDown, TheSessionsEndRemembersWhatACloseWould) {
+  Harness h;
+  h.Start({u"C:\\notes\\a.txt"});
+  h.toolkit.ResizeByUser(kMainWindow, 700, 300);
+  ToggleTheme(h.state);
+  h.toolkit.Type(u"last words");
+  h.toolkit.EndSession();
+  EXPECT_EQ(h.File(u"C:\\notes\\a.txt"), "last words");
+  EXPECT_EQ(h.Settings(), std::string(kMark) + "r = 1\r\nf = C:\\notes\\a.txt\r\n"
+                                               "x = 685\r\ny = 500\r\nw = 700\r\nh = 300\r\nt = dark\r\n");
+  NextRun next(h.system);
+  EXPECT_EQ(next.state.notePath, u"C:\\notes\\a.txt");
+  EXPECT_EQ(next.toolkit.Geometry(kMainWindow), (WindowGeometry{685, 500, 700, 300}));
+  EXPECT_EQ(next.state.themeName, u"dark");
 }
 
 TEST(ShutDown, AMaximisedCloseKeepsTheStoredValues) {
