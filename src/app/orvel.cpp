@@ -104,7 +104,7 @@ void StoreWindowSettings(ProgramState& state) {
 // the settings are written as a close writes them, at once, as the process
 // may end any moment.
 void EndOfSession(ProgramState& state) {
-  const LeaveResult left = SecureNoteBeforeLeaving(state, {.warnWhenTooLong = false});
+  const LeaveResult left = SecureNoteBeforeLeaving(state);
   if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
   StoreWindowSettings(state);
   // Written now and opened again: the session end may yet be called off,

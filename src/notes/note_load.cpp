@@ -26,7 +26,7 @@ bool ReadyToLeave(ProgramState& state) { return SecureNoteBeforeLeaving(state).h
 LoadResult LoadNote(ProgramState& state) {
   const Text path = state.notePath;
   // Made empty when it is not there; others may read it meanwhile, not write.
-  NoteBytes read = ReadNoteBytes(state.system, path, TextLimit(path),
+  NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote,
                                  {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
   if (read.outcome == ReadOutcome::OpenFailed) return Keep(state, LoadResult::Failed);
   // Too large, no file at all, or a read that failed part-way: a note the

@@ -22,9 +22,10 @@ const Text& SaveTarget(const ProgramState& state) {
   return state.shownPath.empty() ? state.notePath : state.shownPath;
 }
 
-Text TitleBar(TextView fileName, std::int64_t length, bool modified) {
-  return Text(kAppTitle) + u" - " + Text(fileName) + (modified ? u"* [" : u" [") + DecimalText(length) +
-         u" ch] ";
+Text TitleBar(TextView fileName, std::int64_t length, bool modified, std::optional<PastLimit> past) {
+  Text title = Text(kAppTitle) + u" - " + Text(fileName) + (modified ? u"* [" : u" [") + DecimalText(length) + u" ch";
+  if (past) title += u", " + DecimalText(past->bytes) + u" bytes, over " + DecimalText(past->limit);
+  return title + u"] ";
 }
 
 // The editor's own counts, not its text: a key costs the same in a note of
@@ -34,7 +35,16 @@ std::int32_t TextLength(ProgramState& state) {
 }
 
 void SetNoteTitle(ProgramState& state, bool modified) {
-  state.toolkit.SetTitle(kMainWindow, TitleBar(PathFileName(state.notePath), TextLength(state), modified));
+  // The user learns that the note is past its limit from the title, which
+  // takes no key from them. Characters are counted at every change, bytes
+  // at every load and save: a note of many-byte characters passes the limit
+  // in bytes first.
+  const std::int32_t length = TextLength(state);
+  const std::int64_t limit = TextLimit(state.notePath);
+  const auto bytes = static_cast<std::int64_t>(state.image.bytes.size());
+  std::optional<PastLimit> past;
+  if (length > limit || bytes > limit) past = PastLimit{bytes, limit};
+  state.toolkit.SetTitle(kMainWindow, TitleBar(PathFileName(state.notePath), length, modified, past));
   state.titleMarked = modified;
 }
 
@@ -68,11 +78,10 @@ std::string NoteBytesFor(const ProgramState& state, const Text& text) {
   return edited ? std::move(*edited) : EncodeNoteFile(text);
 }
 
-bool SaveMarkedNote(ProgramState& state, SaveOptions options) {
+bool SaveMarkedNote(ProgramState& state) {
   if (!state.marked) return true;
-  if (options.warnWhenTooLong && TextLength(state) > TextLimit(SaveTarget(state))) {
-    ShowSizeWarning(state);  // and then the whole text is saved all the same
-  }
+  // A note past its limit is saved whole all the same, and opens again:
+  // the title says how far past it is.
   Text text = state.toolkit.ControlText(kMainWindow, kEditor);
   std::string bytes = NoteBytesFor(state, text);
   FileStamp written;

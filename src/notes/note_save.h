@@ -2,18 +2,30 @@
 // change handler, the timed save and the safe write of a note file.
 #pragma once
 
+#include <optional>
+
 #include "core/program_state.h"
 
 namespace orvel {
 
-// "Orvel - name [n ch] ", or "Orvel - name* [n ch] " with the marker.
-Text TitleBar(TextView fileName, std::int64_t length, bool modified);
+// A note past its limit: the size of its file at the last load or save,
+// and the limit.
+struct PastLimit {
+  std::int64_t bytes = 0;
+  std::int64_t limit = 0;
+};
+
+// "Orvel - name [n ch] ", or "Orvel - name* [n ch] " with the marker; a
+// note past its limit says so inside the brackets, in bytes as well:
+// "Orvel - name* [n ch, b bytes, over 16384] ".
+Text TitleBar(TextView fileName, std::int64_t length, bool modified, std::optional<PastLimit> past = {});
 
 // The number of UTF-16 code units of the editor's text, a line break as two,
 // from the editor's own counts: as cheap in a long note as in a short one.
 std::int32_t TextLength(ProgramState& state);
 
-// Builds the title from the note's file name and the editor's length now.
+// Builds the title from the note's file name and the editor's length now,
+// with how far the note is past its limit, where it is.
 void SetNoteTitle(ProgramState& state, bool modified);
 
 // The editor's change event: the note is marked at once; the title's count
@@ -32,13 +44,9 @@ const Text& SaveTarget(const ProgramState& state);
 // text is unchanged, the rest written afresh.
 std::string NoteBytesFor(const ProgramState& state, const Text& text);
 
-struct SaveOptions {
-  bool warnWhenTooLong = true;  // show the size warning first, as the tick does
-};
-
 // Writes a marked note now, as the tick would. True when the note is clean
 // afterwards (it was not marked, or the save worked).
-bool SaveMarkedNote(ProgramState& state, SaveOptions options = {});
+bool SaveMarkedNote(ProgramState& state);
 
 // The size warning, shown while ticks hold back.
 void ShowSizeWarning(ProgramState& state);

@@ -62,7 +62,7 @@ void FollowOtherWriter(ProgramState& state) {
   const FileStamp now = state.system.Inspect(path);
   // Removed: the editor keeps the text, and the next save writes it again.
   if (now.kind != PathKind::File || now == state.version.stamp || now == state.version.passedOver) return;
-  NoteBytes read = ReadNoteBytes(state.system, path, TextLimit(path), kReadAlongside);
+  NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote, kReadAlongside);
   if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return;  // next time
   if (read.outcome == ReadOutcome::Read && SameAsRemembered(state.version, read.bytes)) {
     state.version.stamp = read.stamp;  // touched, not changed

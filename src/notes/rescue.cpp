@@ -44,8 +44,8 @@ Text WriteRescueCopy(ProgramState& state) {
   return {};
 }
 
-LeaveResult SecureNoteBeforeLeaving(ProgramState& state, SaveOptions options) {
-  if (SaveMarkedNote(state, options)) return {Leaving::Safe, {}};
+LeaveResult SecureNoteBeforeLeaving(ProgramState& state) {
+  if (SaveMarkedNote(state)) return {Leaving::Safe, {}};
   Text copy = WriteRescueCopy(state);
   if (copy.empty()) return {Leaving::Stuck, {}};
   return {Leaving::Rescued, std::move(copy)};

@@ -35,6 +35,6 @@ struct LeaveResult {
 // the session): a marked note is written as the tick would write it, and
 // where that fails its text goes to a rescue copy. The note stays marked
 // after a rescue, so that staying on it (a load that fails) goes on saving.
-LeaveResult SecureNoteBeforeLeaving(ProgramState& state, SaveOptions options = {});
+LeaveResult SecureNoteBeforeLeaving(ProgramState& state);
 
 }  // namespace orvel

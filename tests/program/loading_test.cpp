@@ -21,22 +21,36 @@ struct LoadingTest : ::testing::Test {
   Harness h;
 };
 
-TEST_F(LoadingTest, SizeLimitsAreStrictAndDependOnTheExactExtension) {
+// Every note opens, past its limit too (Orvel saves a note of any length,
+// so it must open it again); the title says how far past the limit it is,
+// in characters and in bytes, and no box stops the user. The limit is
+// strict and depends on the exact extension. Only a file far larger than
+// any note is refused.
+TEST_F(LoadingTest, ANotePastItsLimitOpensAndTheTitleSaysSo) {
+  std::string cyrillic;
+  for (int i = 0; i < 8193; ++i) cyrillic += "\xD0\xB6";  // 8,193 characters, 16,386 bytes
   const struct {
     const char16_t* path;
-    std::size_t size;
-    LoadResult result;
+    std::string bytes;
+    const char16_t* title;
   } cases[] = {
-      {u"C:\\notes\\x.orv", 16384, LoadResult::Loaded},   {u"C:\\notes\\x.orv", 16385, LoadResult::Refused},
-      {u"C:\\notes\\x.txt", 65536, LoadResult::Loaded},   {u"C:\\notes\\x.txt", 65537, LoadResult::Refused},
-      {u"C:\\notes\\x.ORV", 16385, LoadResult::Loaded},   {u"C:\\notes\\x.ORV", 65537, LoadResult::Refused},
+      {u"C:\\notes\\x.orv", std::string(16384, 'x'), u"Orvel - x.orv [16384 ch] "},
+      {u"C:\\notes\\x.orv", std::string(16385, 'x'), u"Orvel - x.orv [16385 ch, 16385 bytes, over 16384] "},
+      {u"C:\\notes\\x.orv", cyrillic, u"Orvel - x.orv [8193 ch, 16386 bytes, over 16384] "},
+      {u"C:\\notes\\x.txt", std::string(65536, 'x'), u"Orvel - x.txt [65536 ch] "},
+      {u"C:\\notes\\x.txt", std::string(65537, 'x'), u"Orvel - x.txt [65537 ch, 65537 bytes, over 65536] "},
+      {u"C:\\notes\\x.ORV", std::string(16385, 'x'), u"Orvel - x.ORV [16385 ch] "},
   };
   for (const auto& c : cases) {
-    h.Put(c.path, std::string(c.size, 'x'));
-    EXPECT_EQ(Load(c.path), c.result) << TextToUtf8(c.path) << " " << c.size;
-    EXPECT_EQ(TextLength(h.state), static_cast<std::int32_t>(c.result == LoadResult::Loaded ? c.size : 5));
+    h.Put(c.path, c.bytes);
+    EXPECT_EQ(Load(c.path), LoadResult::Loaded) << TextToUtf8(c.path) << " " << c.bytes.size();
+    EXPECT_EQ(h.Title(), c.title);
+    EXPECT_TRUE(h.toolkit.Boxes().empty());
     Load(kShown);
   }
+  h.Put(u"C:\\notes\\huge.txt", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x'));
+  EXPECT_EQ(Load(u"C:\\notes\\huge.txt"), LoadResult::Refused);
+  EXPECT_EQ(h.toolkit.Boxes().size(), 1u);
 }
 
 TEST(Loading, FilesTheEditorCannotHoldWholeAreRefusedAndNothingChanges) {
@@ -51,7 +65,7 @@ TEST(Loading, FilesTheEditorCannotHoldWholeAreRefusedAndNothingChanges) {
       {"UTF-16 LE mark", "\xFF\xFE" "a\0b\0"},
       {"UTF-16 BE mark", "\xFE\xFF\0a\0b"},
       {"UTF-32 BE mark", std::string("\0\0\xFE\xFF\0\0\0a", 8)},
-      {"too large", std::string(65537, 'x')},
+      {"larger than any note", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x')},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -82,7 +96,7 @@ TEST(Loading, AtStartUpANoteThatCannotBeShownWholeGivesWayToANewNote) {
     const char16_t* path;
     std::size_t boxes;
   } cases[] = {
-      {"grown too large", std::string(16385, 'x'), u"C:\\notes\\big.orv", 1},
+      {"grown too large", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x'), u"C:\\notes\\big.orv", 1},
       {"zero byte", std::string("a\0b", 3), u"C:\\notes\\bin.txt", 1},
       {"cannot be opened", std::nullopt, u"C:\\gone\\x.txt", 0},
   };

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "harness.h"
+#include "notes/note_file.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
@@ -116,7 +117,7 @@ TEST(OtherWriters, AVersionTheEditorCannotHoldWholeIsLeftAloneUntilTheUserTypes)
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"too large", std::string(65537, 'x')},
+      {"larger than any note", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x')},
       {"a zero byte", std::string("a\0b", 3)},
       {"not UTF-8", "caf\xE9"},
   };
@@ -236,9 +237,9 @@ TEST(FilesAsTheyAre, ReadsStopOneBytePastTheLimitWhateverSizeTheFileClaims) {
     bool loads;
   } cases[] = {
       {"small", 100, true},
-      {"at the limit", 65536, true},
-      {"past the limit", 65537, false},
-      {"far past the limit", 1 << 22, false},
+      {"past a note's limit", 65537, true},
+      {"past any note", static_cast<std::size_t>(kLargestNote) + 1, false},
+      {"far past any note", static_cast<std::size_t>(kLargestNote) + (1 << 22), false},
   };
   for (const auto& c : cases) {
     Harness h;

@@ -160,29 +160,44 @@ TEST_F(SavingTest, SavesReplaceTheNoteAndLeaveNoTemporaryFile) {
   }
 }
 
-TEST_F(SavingTest, ATooLongNoteWarnsOnceAndIsSavedInFullAfterTheBox) {
-  const Text orv = u"C:\\notes\\long.orv";
-  h.Put(orv, std::string(16384, 'x'));
-  h.toolkit.DropFiles({orv});
-  h.Settle();
-  int boxesSeen = 0;
-  h.toolkit.AnswerBoxes([&](const FakeToolkit::Box& box) {
-    ++boxesSeen;
-    EXPECT_EQ(box.caption, u"Error");
-    EXPECT_EQ(box.text, u"Unsupported format or size");
-    EXPECT_EQ(box.icon, BoxIcon::Error);
-    h.toolkit.Advance(5 * kSavePeriod);  // ticks while the box is open
-    EXPECT_TRUE(h.state.marked);  // no save inside the box
-  });
-  h.toolkit.Type(u"y");
-  h.Tick();
-  EXPECT_EQ(boxesSeen, 1);
-  EXPECT_EQ(h.File(orv), "y" + std::string(16384, 'x'));
-  EXPECT_FALSE(h.state.marked);
-  h.Settle();
-  h.toolkit.Type(u"z");
-  h.Tick();
-  EXPECT_EQ(boxesSeen, 2);  // every save of a too long note warns again
+// A note that grows past its limit is saved whole, with no box that would
+// take the keys typed next; the title says so from the save on (from the
+// key on where the characters alone pass it), and the note opens again at
+// the next start. Many-byte characters pass the limit in bytes first.
+TEST(Saving, ANotePastItsLimitIsSavedWholeTakesNoKeyAndOpensAgain) {
+  std::string cyrillic;
+  for (int i = 0; i < 8190; ++i) cyrillic += "\xD0\xB6";  // 8,190 characters, 16,380 bytes
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char16_t* typed;
+    const char16_t* titleAfterSave;
+  } cases[] = {
+      {"ASCII, past in characters", std::string(16380, 'x'), u"0123456789",
+       u"Orvel - long.orv [16391 ch, 16391 bytes, over 16384] "},
+      {"Cyrillic, past in bytes only", cyrillic, u"0123456789",
+       u"Orvel - long.orv [8201 ch, 16391 bytes, over 16384] "},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    const Text orv = u"C:\\notes\\long.orv";
+    h.Put(orv, c.bytes);
+    h.Start({orv});
+    h.Settle();
+    h.toolkit.Type(c.typed);
+    h.Tick();
+    EXPECT_TRUE(h.File(orv) == TextToUtf8(c.typed) + c.bytes) << c.name;
+    h.toolkit.Type(u"!");  // a key right after the save reaches the note
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << c.name;
+    h.Tick();
+    EXPECT_TRUE(h.File(orv) == TextToUtf8(c.typed) + "!" + c.bytes) << c.name;
+    EXPECT_EQ(h.Title(), c.titleAfterSave) << c.name;
+    h.Close();
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, orv) << c.name;
+    EXPECT_EQ(next.toolkit.Title(kMainWindow), c.titleAfterSave) << c.name;
+    EXPECT_TRUE(next.toolkit.Boxes().empty()) << c.name;
+  }
 }
 
 // The caption the user sees is the program's title a frame after it
