@@ -61,7 +61,10 @@ void FollowOtherWriter(ProgramState& state) {
   const Text& path = state.shownPath;
   const FileStamp now = state.system.Inspect(path);
   // Removed: the editor keeps the text, and the next save writes it again.
-  if (now.kind != PathKind::File || now == state.version.stamp || now == state.version.passedOver) return;
+  if (now.kind != PathKind::File || now == state.version.passedOver) return;
+  // Read even where the stamp is the one remembered: another version of
+  // the same size may come with the same time (a sync client, a tool that
+  // keeps times, a disk that counts time in seconds); its bytes tell.
   NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote, kReadAlongside);
   if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return;  // next time
   if (read.outcome == ReadOutcome::Read && SameAsRemembered(state.version, read.bytes)) {
@@ -89,7 +92,9 @@ bool KeepOtherVersion(ProgramState& state, const Text& path) {
   if (!version.known) return true;
   const FileStamp now = state.system.Inspect(path);
   // Removed: written anew. A folder or a device: the save refuses it.
-  if (now.kind != PathKind::File || now == version.stamp) return true;
+  if (now.kind != PathKind::File) return true;
+  // The bytes are compared even where the stamp is the one remembered: a
+  // version of the same size and time is another version all the same.
   auto file = state.system.OpenFile(path, kReadAlongside);
   if (!file) return false;
   // Only as much as the remembered version had, and one byte more, tells

@@ -81,13 +81,25 @@ inline constexpr std::int64_t kPathIsSpecial = -3;
 // a device may never end, never answer, or be no file at all.
 enum class PathKind { Missing, Folder, File, Special };
 
-// What a path names now, with the size and the modification time of a file
-// (in the platform's finest unit). Two stamps that differ mean that the
-// file was written in between; a write that keeps both is not seen.
+// Which file a path leads to: the volume and the file's number on it
+// (device and inode; volume serial and file index on Windows). Another
+// file put in the note's place, by a rename say, has another identity
+// even where its size and time are the note's. Zero where unknown.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What a path names now, with the size, the modification time (in the
+// platform's finest unit) and the identity of a file. Two stamps that
+// differ mean that the file was written or replaced in between; a write in
+// place that keeps size and time is not seen (only the bytes tell).
 struct FileStamp {
   PathKind kind = PathKind::Missing;
   std::int64_t size = 0;
   std::int64_t modified = 0;
+  FileIdentity identity;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 

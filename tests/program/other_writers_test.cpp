@@ -103,6 +103,43 @@ TEST_F(OtherWritersTest, AFileOnlyTouchedElsewhereIsNoOtherVersion) {
   EXPECT_TRUE(KeptCopies(h).empty());
 }
 
+// Another version of the same size with the same modification time: put
+// in place by a rename (another file: its identity tells), or written in
+// place with the time set back (only its bytes tell). While the editor is
+// clean it is followed; once the user has typed, it is kept beside the
+// note before the save, never written over.
+TEST(OtherWriters, AVersionOfTheSameSizeAndTimeIsSeenAndNeverWrittenOver) {
+  const struct {
+    const char* name;
+    void (*put)(FakeSystem&, const Text&, std::string);
+  } cases[] = {
+      {"renamed into place", [](FakeSystem& s, const Text& p, std::string b) { s.PutInPlaceKeepingTime(p, std::move(b)); }},
+      {"written in place", [](FakeSystem& s, const Text& p, std::string b) { s.WriteKeepingTime(p, std::move(b)); }},
+  };
+  for (const auto& c : cases) {
+    {
+      Harness h;
+      h.Put(kNote, "first version");
+      h.Start({kNote});
+      h.Settle();
+      const FileStamp before = h.system.Inspect(kNote);
+      c.put(h.system, kNote, "other version");  // 13 bytes, as the first
+      EXPECT_EQ(h.system.Inspect(kNote).modified, before.modified) << c.name;
+      h.Tick();
+      EXPECT_EQ(h.EditorText(), u"other version") << c.name << ": followed while clean";
+    }
+    Harness h;
+    h.Put(kNote, "first version");
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Type(u"my ");
+    c.put(h.system, kNote, "other version");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "my first version") << c.name;
+    EXPECT_EQ(h.File(kKept), "other version") << c.name << ": kept beside the note";
+  }
+}
+
 TEST_F(OtherWritersTest, ANoteRemovedElsewhereIsWrittenAgainAtTheNextSave) {
   h.system.RemoveFile(kNote);
   h.Tick();

@@ -8,6 +8,10 @@
 namespace orvel {
 
 struct FakeSystem::Node {
+  Node() : identity(++lastIdentity) {}
+  // Every file made gets a number of its own, as an inode.
+  static inline std::uint64_t lastIdentity = 0;
+  std::uint64_t identity;
   std::string bytes;
   std::int64_t modified = 0;
   std::optional<std::int64_t> claimedSize;
@@ -127,6 +131,22 @@ void FakeSystem::AddFile(const Text& path, std::string bytes) {
   if (!node) node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
   node->modified = ++writeClock_;
+}
+
+void FakeSystem::PutInPlaceKeepingTime(const Text& path, std::string bytes) {
+  const std::string key = Follow(Key(path));
+  const auto found = files_.find(key);
+  if (found == files_.end()) return AddFile(path, std::move(bytes));
+  auto node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+  node->modified = found->second->modified;
+  found->second = std::move(node);
+}
+
+void FakeSystem::WriteKeepingTime(const Text& path, std::string bytes) {
+  const auto found = files_.find(Follow(Key(path)));
+  if (found == files_.end()) return AddFile(path, std::move(bytes));
+  found->second->bytes = std::move(bytes);
 }
 
 void FakeSystem::SetClaimedSize(const Text& path, std::int64_t size) {
@@ -282,12 +302,13 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
 FileStamp FakeSystem::Inspect(const Text& path) {
   if (path.empty()) return {};
   const std::string key = Follow(Key(path));
-  if (folders_.count(key) != 0) return {PathKind::Folder, 0, 0};
+  if (folders_.count(key) != 0) return {PathKind::Folder, 0, 0, {}};
   const auto found = files_.find(key);
   if (found == files_.end()) return {};
   const Node& node = *found->second;
-  if (node.special) return {PathKind::Special, 0, 0};
-  return {PathKind::File, node.claimedSize.value_or(static_cast<std::int64_t>(node.bytes.size())), node.modified};
+  if (node.special) return {PathKind::Special, 0, 0, {}};
+  return {PathKind::File, node.claimedSize.value_or(static_cast<std::int64_t>(node.bytes.size())), node.modified,
+          {1, node.identity}};
 }
 
 bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {

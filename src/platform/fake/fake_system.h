@@ -25,6 +25,14 @@ class FakeSystem final : public System {
   // A new file, or new bytes for the file that is there, written now (as
   // another program would: a new modification time).
   void AddFile(const Text& path, std::string bytes);
+  // Another program puts a new file with these bytes in the file's place
+  // (by a rename, as a sync client does), with the old file's modification
+  // time: only the identity tells.
+  void PutInPlaceKeepingTime(const Text& path, std::string bytes);
+  // Another program writes the file in place and sets its modification
+  // time back (or the time's unit is too coarse to move): only the bytes
+  // tell.
+  void WriteKeepingTime(const Text& path, std::string bytes);
   // A pipe, a socket or a device: it is there, but it is no file.
   void AddSpecial(const Text& path);
   // A symbolic link; a relative target counts from the link's folder. The

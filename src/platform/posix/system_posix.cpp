@@ -192,10 +192,11 @@ class PosixSystem final : public System {
     if (native == "\\") native = "/";
     struct stat info {};
     if (stat(native.c_str(), &info) != 0) return {};
-    if (S_ISDIR(info.st_mode)) return {PathKind::Folder, 0, 0};
-    if (!S_ISREG(info.st_mode)) return {PathKind::Special, 0, 0};
+    if (S_ISDIR(info.st_mode)) return {PathKind::Folder, 0, 0, {}};
+    if (!S_ISREG(info.st_mode)) return {PathKind::Special, 0, 0, {}};
     return {PathKind::File, static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
   }
 
   // Follows the links one at a time, so that a link whose target is not

@@ -125,9 +125,9 @@ class Win32System final : public System {
     if (native.size() == 2 && native[1] == L':') {
       const std::wstring root = native + L"\\";
       const UINT type = GetDriveTypeW(root.c_str());
-      return {type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR ? PathKind::Missing : PathKind::Folder, 0, 0};
+      return {type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR ? PathKind::Missing : PathKind::Folder, 0, 0, {}};
     }
-    if (native.size() == 1 && IsSeparator(native[0])) return {PathKind::Folder, 0, 0};
+    if (native.size() == 1 && IsSeparator(native[0])) return {PathKind::Folder, 0, 0, {}};
     // Wildcards name no file; the attribute query below never expands them.
     if (native.find_first_of(L"*?") != std::wstring::npos) return {};
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -137,19 +137,25 @@ class Win32System final : public System {
       if (handle == INVALID_HANDLE_VALUE) return {};
       const bool onDisk = OnDisk(handle);
       CloseHandle(handle);
-      return onDisk ? FileStamp{} : FileStamp{PathKind::Special, 0, 0};
+      return onDisk ? FileStamp{} : FileStamp{PathKind::Special, 0, 0, {}};
     }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {PathKind::Folder, 0, 0};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {PathKind::Folder, 0, 0, {}};
     // The attributes cannot tell a device or a pipe from a file; a handle
     // that reads nothing can, without waiting for the pipe's other end.
     const HANDLE handle = QueryHandle(native);
+    FileIdentity identity;
     if (handle != INVALID_HANDLE_VALUE) {
       const bool onDisk = OnDisk(handle);
+      BY_HANDLE_FILE_INFORMATION about{};
+      if (onDisk && GetFileInformationByHandle(handle, &about)) {
+        identity = {about.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow};
+      }
       CloseHandle(handle);
-      if (!onDisk) return {PathKind::Special, 0, 0};
+      if (!onDisk) return {PathKind::Special, 0, 0, {}};
     }
     return {PathKind::File, (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
-            FileTimeValue(data.ftLastWriteTime)};
+            FileTimeValue(data.ftLastWriteTime), identity};
   }
 
   // The final path of the file, as the system resolves it: symbolic links
