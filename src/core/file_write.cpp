@@ -11,7 +11,9 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 // was cut short (a kill, a crash) is removed first; removing a link that
 // someone put there removes the link, not what it points to.
 std::unique_ptr<File> OpenOwnFile(System& system, const Text& temp) {
-  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
+  // Nobody else may read the words while they wait here; the replacement
+  // gives them the note's rights.
+  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew, true};
   if (auto file = system.OpenFile(temp, kNew)) return file;
   if (system.Inspect(temp).kind == PathKind::Folder || !system.RemoveFile(temp)) return nullptr;
   return system.OpenFile(temp, kNew);
@@ -56,8 +58,10 @@ Text PathFileName(TextView path) {
   return Text(path);
 }
 
-Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const std::function<bool(File&)>& fill) {
-  constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
+Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const std::function<bool(File&)>& fill,
+                 NewFileAccess access) {
+  const FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew,
+                      access == NewFileAccess::OwnerOnly};
   for (int attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
     const Text name = nameFor(attempt);
     if (system.Inspect(name).kind != PathKind::Missing) continue;  // never over anything

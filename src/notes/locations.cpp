@@ -166,7 +166,7 @@ Text NewNoteName(System& system, const Text& dataFolder) {
   };
   // Two new notes in one second would otherwise be one file: the name is
   // taken by making the file, never by finding it there.
-  Text made = MakeNewFile(system, nameFor, [](File&) { return true; });
+  Text made = MakeNewFile(system, nameFor, [](File&) { return true; }, NewFileAccess::Default);
   if (!made.empty()) return made;
   // A folder that takes nothing: the first name that is free all the same,
   // whose load then fails as for any note that cannot be made.

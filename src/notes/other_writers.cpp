@@ -109,8 +109,9 @@ bool KeepOtherVersion(ProgramState& state, const Text& path) {
   std::uint64_t hash = kFreshHash;
   const Text kept = MakeNewFile(
       state.system, [&](int attempt) { return KeptCopyName(path, time, attempt); },
-      [&](File& to) { return CopyInto(*file, to, hash); });
+      [&](File& to) { return CopyInto(*file, to, hash); }, NewFileAccess::OwnerOnly);
   if (kept.empty()) return false;
+  state.system.LimitAccessLike(kept, path);  // no more readable than the note
   // That version is safe now; it is what the save replaces.
   version.stamp = now;
   version.hash = hash;

@@ -36,10 +36,15 @@ Text WriteRescueCopy(ProgramState& state) {
   const LocalDateTime time = system.LocalTime();
   for (const Text& folder : RescueFolders(state)) {
     if (system.Inspect(folder).kind != PathKind::Folder) continue;
+    const Text& note = SaveTarget(state);
     Text copy = MakeNewFile(
-        system, [&](int attempt) { return RescueCopyName(folder, SaveTarget(state), time, attempt); },
-        [&bytes](File& file) { return file.Write(bytes) && file.FlushToDisk(); });
-    if (!copy.empty()) return copy;  // else this folder takes nothing: the next one
+        system, [&](int attempt) { return RescueCopyName(folder, note, time, attempt); },
+        [&bytes](File& file) { return file.Write(bytes) && file.FlushToDisk(); }, NewFileAccess::OwnerOnly);
+    if (copy.empty()) continue;  // this folder takes nothing: the next one
+    // Beside the note, the copy is as private as the note; anywhere else
+    // it stays private to the user.
+    if (PathFolder(copy) == PathFolder(note)) system.LimitAccessLike(copy, note);
+    return copy;
   }
   return {};
 }

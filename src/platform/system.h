@@ -38,6 +38,10 @@ struct FileMode {
   FileAccess access = FileAccess::Read;
   unsigned share = kShareRead;
   FileDisposition disposition = FileDisposition::OpenExisting;
+  // A file this opens makes: the system's default permissions, or none for
+  // anybody but its owner (a copy of a note, a temporary file: words that
+  // must not become readable to others, even for a moment).
+  bool ownerOnly = false;
 };
 
 // An open file. Destroying it closes it.
@@ -138,11 +142,19 @@ class System {
   // `target` holds its old bytes or all of the new ones, never a mix; the
   // replacement is pushed through to the disk. Works whether or not
   // `target` exists. `target` keeps its permissions, and its owner and
-  // group where the process may set them. Fails, changing nothing, where
+  // group where the process may set them; a new `target` gets the
+  // permissions a new file gets by default. Fails, changing nothing, where
   // `target` may not be replaced (write-protected, a folder, a pipe or a
   // device, or held open by a program that does not share it for deletion).
   // `target` is no link: callers resolve links first.
   virtual bool ReplaceAtomically(const Text& source, const Text& target) = 0;
+
+  // Gives the file `copy`, made owner-only, no more than the permissions
+  // of `original`: the group's and everybody's rights it has, and its group
+  // where this process may give it (the group's rights only then). Nothing
+  // changes where `original` is not there. Where the platform keeps rights
+  // in the folder (Windows), the copy keeps what its folder gives it.
+  virtual void LimitAccessLike(const Text& copy, const Text& original) = 0;
 
   // Deletes a file. False when it failed.
   virtual bool RemoveFile(const Text& path) = 0;

@@ -578,6 +578,50 @@ TEST(PlatformSystem, ReplaceAtomicallyKeepsOwnerGroupAndPermissions) {
   std::filesystem::remove_all(folder);
 }
 
+// Words never become readable to others through a copy: a file made
+// owner-only is so whatever the umask, a new note gets the default rights
+// though its temporary file was owner-only, and a copy gets no more rights
+// than its note has, the group's only with the note's group.
+TEST(PlatformSystem, CopiesGetNoMoreRightsThanTheirNote) {
+  auto system = MakePlatformSystem();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvel-rights";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const Text base = Utf8ToText(folder.string()) + u"/";
+  auto mode = [](const Text& path) {
+    struct stat info {};
+    return stat(TextToUtf8(path).c_str(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+  };
+  auto make = [&](const Text& path, bool ownerOnly) {
+    return system->OpenFile(path, {FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew, ownerOnly}) != nullptr;
+  };
+  const mode_t saved = umask(0);
+  ASSERT_TRUE(make(base + u"private", true));
+  EXPECT_EQ(mode(base + u"private"), 0600u);
+  umask(027);
+  ASSERT_TRUE(make(base + u"temp", true));
+  ASSERT_TRUE(system->ReplaceAtomically(base + u"temp", base + u"new note"));
+  EXPECT_EQ(mode(base + u"new note"), 0640u) << "as a new file, under the umask";
+  umask(saved);
+
+  const struct {
+    unsigned note, copy;
+  } cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0604, 0604}, {0400, 0600}, {0666, 0666}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(make(base + u"note", false));
+    ASSERT_EQ(chmod((folder / "note").c_str(), c.note), 0);
+    ASSERT_TRUE(make(base + u"copy", true));
+    system->LimitAccessLike(base + u"copy", base + u"note");
+    EXPECT_EQ(mode(base + u"copy"), c.copy) << std::oct << c.note;
+    std::filesystem::remove(folder / "note");
+    std::filesystem::remove(folder / "copy");
+  }
+  ASSERT_TRUE(make(base + u"copy", true));
+  system->LimitAccessLike(base + u"copy", base + u"gone");
+  EXPECT_EQ(mode(base + u"copy"), 0600u) << "no note: the copy stays private";
+  std::filesystem::remove_all(folder);
+}
+
 // ".." after a link to a folder goes up from the link's target, as the
 // system goes; a path without ".." keeps its links.
 TEST(PlatformSystem, FullPathGoesUpFromALinksTarget) {

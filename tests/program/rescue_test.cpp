@@ -218,6 +218,37 @@ TEST_F(RescueTest, TheEndOfTheSessionTriesEveryPlaceAndAsksNothing) {
   for (const Text& path : h.system.Listing()) EXPECT_EQ(path.find(u"not saved"), Text::npos);
 }
 
+// A copy of a note's words is never readable by more people than the note:
+// a kept version and a rescue copy beside the note get the note's rights,
+// a rescue copy anywhere else is private to the user.
+TEST(Rescue, CopiesAreNoMoreReadableThanTheNote) {
+  const struct {
+    const char* name;
+    unsigned note;
+  } cases[] = {{"private note", 0600}, {"shared with the group", 0640}, {"readable by all", 0644}};
+  for (const auto& c : cases) {
+    Harness h;
+    h.Put(kOther, "old");
+    h.system.SetPermissions(kOther, c.note);
+    h.Start({kOther});
+    h.Settle();
+    h.toolkit.Type(u"mine ");
+    h.Put(kOther, "theirs");
+    h.Tick();
+    const Text kept = u"C:\\notes\\other (changed elsewhere 2018-03-07 14-05-09).txt";
+    ASSERT_EQ(h.File(kept), "theirs") << c.name;
+    EXPECT_EQ(h.system.Permissions(kept), c.note) << c.name;
+    EXPECT_EQ(h.system.Permissions(kOther), c.note) << c.name << ": the save keeps the note's rights";
+
+    h.toolkit.Type(u"more ");
+    h.system.SetReadOnly(kOther, true);
+    h.Close();
+    const Text rescued = kDataFolder + u"other (not saved 2018-03-07 14-05-09).txt";
+    ASSERT_EQ(h.File(rescued), "mine more old") << c.name;
+    EXPECT_EQ(h.system.Permissions(rescued), 0600u) << c.name << ": away from the note, private";
+  }
+}
+
 TEST(RescueCopyName, KeepsTheExtensionAndCountsFurtherAttempts) {
   const LocalDateTime time{2026, 12, 12, 17, 14, 3};
   const struct {

@@ -17,6 +17,7 @@ struct FakeSystem::Node {
   std::optional<std::int64_t> claimedSize;
   bool readOnly = false;
   bool special = false;
+  unsigned permissions = 0644;
   int readers = 0, writers = 0, denyRead = 0, denyWrite = 0;
   int writeOpens = 0;
 };
@@ -276,6 +277,7 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
       return nullptr;
     }
     found = files_.emplace(key, std::make_shared<Node>()).first;
+    if (mode.ownerOnly) found->second->permissions = 0600;
   } else {
     Node& node = *found->second;
     if (node.special || (write && node.readOnly)) return nullptr;
@@ -320,9 +322,28 @@ bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
     if (node.special || node.readOnly || node.readers || node.writers) return false;  // no delete sharing
   }
   auto node = found->second;
+  const auto old = files_.find(to);
+  node->permissions = old != files_.end() ? old->second->permissions : 0644;
   files_.erase(found);
   files_[to] = std::move(node);
   return true;
+}
+
+void FakeSystem::LimitAccessLike(const Text& copy, const Text& original) {
+  const auto made = files_.find(Key(copy));
+  const auto note = files_.find(Follow(Key(original)));
+  if (made == files_.end() || note == files_.end()) return;
+  made->second->permissions = 0600 | (note->second->permissions & 0066);
+}
+
+void FakeSystem::SetPermissions(const Text& path, unsigned bits) {
+  if (auto found = files_.find(Follow(Key(path))); found != files_.end()) found->second->permissions = bits;
+}
+
+std::optional<unsigned> FakeSystem::Permissions(const Text& path) const {
+  const auto found = files_.find(Follow(Key(path)));
+  if (found == files_.end()) return std::nullopt;
+  return found->second->permissions;
 }
 
 bool FakeSystem::RemoveFile(const Text& path) {

@@ -76,6 +76,11 @@ class FakeSystem final : public System {
   Text ResolveLinks(const Text& path) override;
   bool ReplaceAtomically(const Text& source, const Text& target) override;
   bool RemoveFile(const Text& path) override;
+  void LimitAccessLike(const Text& copy, const Text& original) override;
+  // POSIX permission bits of a file, as the fake keeps them: 0644 for a new
+  // file, 0600 for one made owner-only.
+  void SetPermissions(const Text& path, unsigned bits);
+  std::optional<unsigned> Permissions(const Text& path) const;
   bool CreateFolder(const Text& path) override;
   // Makes every ReplaceAtomically fail, as when another program holds the note
   // without sharing deletion.

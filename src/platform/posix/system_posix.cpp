@@ -26,6 +26,20 @@ namespace {
 
 std::string NativePath(const Text& path) { return TextToUtf8(path); }
 
+// What a new file asks for; the process's umask takes from it.
+constexpr mode_t kNewFileMode = 0644;
+
+// The process's umask, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t ProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
 // A path as a file URI: every byte but the unreserved ones and '/' in %XX
 // form, so that a comma or a space in a name stays part of it.
 std::string FileUri(const std::string& path) {
@@ -148,9 +162,10 @@ class PosixSystem final : public System {
     // A lock needs a descriptor that can read, so a write-only open reads
     // too where the file allows it.
     int fd = -1;
+    const mode_t made = mode.ownerOnly ? 0600 : kNewFileMode;
     if (wantsWrite) {
-      fd = open(NativePath(path).c_str(), flags | O_RDWR, 0644);
-      if (fd < 0 && !wantsRead) fd = open(NativePath(path).c_str(), flags | O_WRONLY, 0644);
+      fd = open(NativePath(path).c_str(), flags | O_RDWR, made);
+      if (fd < 0 && !wantsRead) fd = open(NativePath(path).c_str(), flags | O_WRONLY, made);
     } else {
       fd = open(NativePath(path).c_str(), flags | O_RDONLY);
     }
@@ -246,6 +261,9 @@ class PosixSystem final : public System {
         if (lchown(from.c_str(), info.st_uid, info.st_gid) != 0) lchown(from.c_str(), static_cast<uid_t>(-1), info.st_gid);
       }
       chmod(from.c_str(), info.st_mode & 07777);
+    } else {
+      // A new note: as any new file, not as Orvel's owner-only temporary.
+      chmod(from.c_str(), kNewFileMode & ~ProcessUmask());
     }
     if (rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename itself reaches the disk only with its folder.
@@ -257,6 +275,20 @@ class PosixSystem final : public System {
       close(dir);
     }
     return true;
+  }
+
+  void LimitAccessLike(const Text& copy, const Text& original) override {
+    struct stat note {};
+    if (stat(NativePath(original).c_str(), &note) != 0) return;
+    const std::string native = NativePath(copy);
+    // The group's rights only go with the note's group: under another
+    // group they would open the words to other people.
+    struct stat made {};
+    if (lstat(native.c_str(), &made) != 0 || !S_ISREG(made.st_mode)) return;
+    if (made.st_gid != note.st_gid) lchown(native.c_str(), static_cast<uid_t>(-1), note.st_gid);
+    const bool sameGroup = lstat(native.c_str(), &made) == 0 && made.st_gid == note.st_gid;
+    const mode_t shared = note.st_mode & (sameGroup ? 0066 : 0006);
+    chmod(native.c_str(), 0600 | shared);
   }
 
   bool RemoveFile(const Text& path) override { return unlink(NativePath(path).c_str()) == 0; }

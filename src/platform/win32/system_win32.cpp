@@ -203,6 +203,10 @@ class Win32System final : public System {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
+  // Rights on Windows come from the folder: a copy beside the note gets
+  // what the note's folder gives, a copy elsewhere what its folder gives.
+  void LimitAccessLike(const Text&, const Text&) override {}
+
   bool RemoveFile(const Text& path) override { return DeleteFileW(Wide(path).c_str()) != 0; }
 
   bool CreateFolder(const Text& path) override {
