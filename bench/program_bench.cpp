@@ -222,12 +222,14 @@ class NoFlushSystem final : public System {
   bool ReplaceAtomically(const Text& source, const Text& target) override {
     return inner_.ReplaceAtomically(source, target);
   }
+  void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
   bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }
   bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
   Text FullPath(const Text& path) override { return inner_.FullPath(path); }
   Text ProgramPath() override { return inner_.ProgramPath(); }
   std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
   std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
+  std::optional<Text> PrivateDataFolder() override { return inner_.PrivateDataFolder(); }
   char16_t PathSeparator() const override { return inner_.PathSeparator(); }
   bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
   bool StartProgram(const Text& program, const Text& parameters) override {

@@ -67,10 +67,11 @@ void RememberRescueCopy(ProgramState& state, const Text& copy) {
 bool ReadyToClose(ProgramState& state) {
   const LeaveResult left = SecureNoteBeforeLeaving(state);
   if (left.how == Leaving::Stuck) {
-    ShowSizeWarning(state);
+    ShowNoPlaceForTheWords(state);
     return false;
   }
-  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
+  TellWhereTheWordsWent(state, left);
+  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescue.path);
   return true;
 }
 
@@ -105,7 +106,7 @@ void StoreWindowSettings(ProgramState& state) {
 // may end any moment.
 void EndOfSession(ProgramState& state) {
   const LeaveResult left = SecureNoteBeforeLeaving(state);
-  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescueCopy);
+  if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescue.path);
   StoreWindowSettings(state);
   // Written now and opened again: the session end may yet be called off,
   // and the run goes on remembering.
@@ -142,9 +143,13 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   CountRun(state);
 
   const Text first = commandLine.NextParameter();
+  Text rescued;
   if (!first.empty()) {
     // Full, so that the next start finds it from any folder.
     state.notePath = state.system.FullPath(first);
+  } else if (rescued = TakeRecordedRescueCopy(state); !rescued.empty()) {
+    // Words that could not be saved last time, wherever they went.
+    state.notePath = rescued;
   } else if (state.notePath.size() < 3) {
     state.notePath = NewNoteName(state.system, state.dataFolder);
   }

@@ -34,6 +34,12 @@ Text TwoDigits(int value) {
   return Text{static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
 }
 
+// Takes the last character off, a pair of surrogates as one.
+void DropLastCharacter(Text& text) {
+  text.pop_back();
+  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.pop_back();
+}
+
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
 bool StartsWithToken(TextView text, std::size_t at, TextView token) {
@@ -150,13 +156,19 @@ Text ResolveDataFolder(System& system) {
 Text DatedCopyName(TextView folder, TextView fileName, TextView words, const LocalDateTime& time, int attempt) {
   const std::size_t dot = fileName.rfind(u'.');
   const bool hasExtension = dot != TextView::npos && dot > 0;
-  const TextView stem = hasExtension ? fileName.substr(0, dot) : fileName;
-  const TextView extension = hasExtension ? fileName.substr(dot) : TextView();
-  Text copy = Text(folder) + Text(stem) + u" (" + Text(words) + u" " + DecimalText(time.year) + u"-" +
-              TwoDigits(time.month) + u"-" + TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u"-" +
-              TwoDigits(time.minute) + u"-" + TwoDigits(time.second) + u")";
-  if (attempt > 1) copy += u" (" + DecimalText(attempt) + u")";
-  return copy + Text(extension);
+  Text stem(hasExtension ? fileName.substr(0, dot) : fileName);
+  Text extension(hasExtension ? fileName.substr(dot) : TextView());
+  Text stamp = u" (" + Text(words) + u" " + DecimalText(time.year) + u"-" + TwoDigits(time.month) + u"-" +
+               TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u"-" + TwoDigits(time.minute) + u"-" +
+               TwoDigits(time.second) + u")";
+  if (attempt > 1) stamp += u" (" + DecimalText(attempt) + u")";
+  // A name longer than the file system takes could never be made: the
+  // stem gives way first, the extension only where it alone is too long;
+  // the stamp always stays.
+  auto size = [](const Text& part) { return TextToUtf8(part).size(); };
+  while (size(stem) + size(stamp) + size(extension) > kLongestName && !stem.empty()) DropLastCharacter(stem);
+  while (size(stamp) + size(extension) > kLongestName && !extension.empty()) DropLastCharacter(extension);
+  return Text(folder) + stem + stamp + extension;
 }
 
 Text NewNoteName(System& system, const Text& dataFolder) {

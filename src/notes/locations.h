@@ -44,10 +44,16 @@ void CreateMissingFolder(System& system, const Text& path);
 // Creates that one folder when it is not there; failures are silent.
 Text ResolveDataFolder(System& system);
 
+// The longest name of one file or folder that file systems take: 255 bytes
+// of UTF-8 natively, 255 UTF-16 units on Windows, which a name of 255
+// bytes never passes.
+inline constexpr std::size_t kLongestName = 255;
+
 // A copy's name in `folder`, made from a note's file name: "name (WORDS
 // 2026-12-11 15-50-07).ext", the extension kept (a leading dot starts a
 // hidden name, not an extension); from the second attempt on " (2)",
-// " (3)", ... after the bracket.
+// " (3)", ... after the bracket. The name is shortened to kLongestName
+// bytes, the end of the stem cut first, the stamp always kept.
 Text DatedCopyName(TextView folder, TextView fileName, TextView words, const LocalDateTime& time, int attempt);
 
 // The data folder, "note_", the present moment as %yyyy%mm%dd_%hh%ii%ss,

@@ -19,7 +19,11 @@ LoadResult Keep(ProgramState& state, LoadResult result) {
 // Another note replaces the one shown only once the shown one is safe: on
 // disk, or in a rescue copy where it cannot be written. Where nothing can
 // be written at all, the note stays and nothing is said.
-bool ReadyToLeave(ProgramState& state) { return SecureNoteBeforeLeaving(state).how != Leaving::Stuck; }
+bool ReadyToLeave(ProgramState& state) {
+  const LeaveResult left = SecureNoteBeforeLeaving(state);
+  TellWhereTheWordsWent(state, left);
+  return left.how != Leaving::Stuck;
+}
 
 }  // namespace
 

@@ -7,8 +7,23 @@ namespace orvel {
 
 namespace {
 
-// The places, in order. The data folder is made again when it went away
-// (a user removed it while Orvel ran); the others are only used.
+// Orvel's folder in the user's private data folder, made where it is
+// missing (a new user's ~/.local/state may not be there yet); empty where
+// the platform names none.
+Text PrivateFolder(System& system) {
+  const Text base = system.PrivateDataFolder().value_or(Text());
+  if (base.empty()) return {};
+  CreateMissingFolder(system, PathFolder(base));
+  CreateMissingFolder(system, base);
+  const Text folder = AsFolderPath(system, base) + kAppTitle;
+  CreateMissingFolder(system, folder);
+  return AsFolderPath(system, folder);
+}
+
+Text TemporaryFolderPath(System& system) { return AsFolderPath(system, system.TemporaryFolder().value_or(Text())); }
+
+// The places, in order: the lasting ones first. The data folder is made
+// again when it went away (a user removed it while Orvel ran).
 std::vector<Text> RescueFolders(ProgramState& state) {
   System& system = state.system;
   std::vector<Text> folders;
@@ -16,11 +31,51 @@ std::vector<Text> RescueFolders(ProgramState& state) {
     CreateMissingFolder(system, state.dataFolder);
     folders.push_back(AsFolderPath(system, state.dataFolder));
   }
-  const Text documents = DocumentsFolderPath(system);
-  if (!documents.empty()) folders.push_back(documents);
-  const Text temporary = AsFolderPath(system, system.TemporaryFolder().value_or(Text()));
-  if (!temporary.empty()) folders.push_back(temporary);
+  for (const Text& folder : {DocumentsFolderPath(system), PrivateFolder(system), TemporaryFolderPath(system)}) {
+    if (!folder.empty()) folders.push_back(folder);
+  }
   return folders;
+}
+
+// The record of rescue copies that no start has shown yet: one full path a
+// line, in Orvel's private folder, which outlasts a data folder that is
+// gone or cannot be written.
+Text RecordPath(System& system) {
+  const Text folder = PrivateFolder(system);
+  return folder.empty() ? Text() : folder + u"rescue copies.txt";
+}
+
+std::vector<Text> ReadRecord(System& system, const Text& record) {
+  std::vector<Text> copies;
+  const NoteBytes read = ReadNoteBytes(system, record, kLargestNote, {});
+  if (read.outcome != ReadOutcome::Read) return copies;
+  const Text lines = Utf8ToText(read.bytes);
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find(u'\n', start);
+    if (end == Text::npos) end = lines.size();
+    if (end > start) copies.push_back(lines.substr(start, end - start));
+    start = end + 1;
+  }
+  return copies;
+}
+
+void WriteRecord(System& system, const Text& record, const std::vector<Text>& copies) {
+  if (copies.empty()) {
+    system.RemoveFile(record);
+    return;
+  }
+  Text lines;
+  for (const Text& copy : copies) lines += copy + u"\n";
+  ReplaceFileSafely(system, record, TextToUtf8(lines));
+}
+
+void RecordRescueCopy(System& system, const Text& copy) {
+  const Text record = RecordPath(system);
+  if (record.empty()) return;
+  std::vector<Text> copies = ReadRecord(system, record);
+  copies.push_back(copy);
+  WriteRecord(system, record, copies);
 }
 
 }  // namespace
@@ -29,14 +84,14 @@ Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& tim
   return DatedCopyName(folder, PathFileName(notePath), u"not saved", time, attempt);
 }
 
-Text WriteRescueCopy(ProgramState& state) {
+RescueCopy WriteRescueCopy(ProgramState& state) {
   System& system = state.system;
   // The note's own line breaks and mark, as a save would have written it.
   const std::string bytes = NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor));
   const LocalDateTime time = system.LocalTime();
+  const Text& note = SaveTarget(state);
   for (const Text& folder : RescueFolders(state)) {
     if (system.Inspect(folder).kind != PathKind::Folder) continue;
-    const Text& note = SaveTarget(state);
     Text copy = MakeNewFile(
         system, [&](int attempt) { return RescueCopyName(folder, note, time, attempt); },
         [&bytes](File& file) { return file.Write(bytes) && file.FlushToDisk(); }, NewFileAccess::OwnerOnly);
@@ -44,16 +99,47 @@ Text WriteRescueCopy(ProgramState& state) {
     // Beside the note, the copy is as private as the note; anywhere else
     // it stays private to the user.
     if (PathFolder(copy) == PathFolder(note)) system.LimitAccessLike(copy, note);
-    return copy;
+    RecordRescueCopy(system, copy);
+    return {copy, folder != TemporaryFolderPath(system)};
   }
   return {};
 }
 
+Text TakeRecordedRescueCopy(ProgramState& state) {
+  System& system = state.system;
+  const Text record = RecordPath(system);
+  if (record.empty()) return {};
+  std::vector<Text> copies = ReadRecord(system, record);
+  // A copy the user removed or moved meanwhile is no longer waiting.
+  std::erase_if(copies, [&system](const Text& copy) { return system.Inspect(copy).kind != PathKind::File; });
+  const Text first = copies.empty() ? Text() : copies.front();
+  if (!copies.empty()) copies.erase(copies.begin());
+  WriteRecord(system, record, copies);
+  return first;
+}
+
 LeaveResult SecureNoteBeforeLeaving(ProgramState& state) {
   if (SaveMarkedNote(state)) return {Leaving::Safe, {}};
-  Text copy = WriteRescueCopy(state);
-  if (copy.empty()) return {Leaving::Stuck, {}};
+  RescueCopy copy = WriteRescueCopy(state);
+  if (copy.path.empty()) return {Leaving::Stuck, {}};
   return {Leaving::Rescued, std::move(copy)};
+}
+
+void ShowNoPlaceForTheWords(ProgramState& state) {
+  state.toolkit.ShowMessageBox(u"Error",
+                               u"This note cannot be saved, and no copy of it could be made anywhere. "
+                               u"Orvel stays open so that your words are not lost.",
+                               BoxIcon::Error);
+}
+
+void TellWhereTheWordsWent(ProgramState& state, const LeaveResult& left) {
+  if (left.how == Leaving::Rescued && !left.rescue.lasting) {
+    state.toolkit.ShowMessageBox(u"Error",
+                                 u"This note could not be saved. Its words are in\n" + left.rescue.path +
+                                     u"\nin the temporary folder, which may be emptied when the computer "
+                                     u"restarts. Copy them somewhere safe.",
+                                 BoxIcon::Error);
+  }
 }
 
 }  // namespace orvel

@@ -2,7 +2,9 @@
 // written at the moment Orvel leaves it (its folder gone, the note
 // write-protected, its disk full), the editor's text goes to a rescue copy
 // first: a new file named after the note, in the data folder, else the
-// documents folder, else the system's temporary folder.
+// documents folder, else Orvel's folder in the user's private data folder,
+// else the system's temporary folder. Every copy is recorded, and the next
+// start shows it.
 #pragma once
 
 #include "core/program_state.h"
@@ -14,11 +16,20 @@ namespace orvel {
 // extension kept; from the second attempt on " (2)", " (3)", ...
 Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& time, int attempt);
 
-// Writes the editor's text into a new file, never over anything: in the
-// data folder (made again when it went away), else the documents folder,
-// else the temporary folder. The copy's path, or empty text when no place
-// could take it whole; nothing is left of a copy that failed.
-Text WriteRescueCopy(ProgramState& state);
+struct RescueCopy {
+  Text path;             // empty when no place took the copy
+  bool lasting = false;  // false in the temporary folder, which a restart may empty
+};
+
+// Writes the editor's text into a new file, never over anything, in the
+// first of the places that takes it whole (the data folder is made again
+// when it went away), and records it for the next start. Nothing is left
+// of a copy that failed.
+RescueCopy WriteRescueCopy(ProgramState& state);
+
+// The first recorded rescue copy that is still there, taken off the record
+// (the others stay for later starts); empty when there is none.
+Text TakeRecordedRescueCopy(ProgramState& state);
 
 enum class Leaving {
   Safe,     // the note was clean, or the save worked
@@ -28,7 +39,7 @@ enum class Leaving {
 
 struct LeaveResult {
   Leaving how = Leaving::Safe;
-  Text rescueCopy;  // where the text went, when rescued
+  RescueCopy rescue;  // where the text went, when rescued
 };
 
 // Before Orvel leaves the note shown (another note, the close, the end of
@@ -36,5 +47,13 @@ struct LeaveResult {
 // where that fails its text goes to a rescue copy. The note stays marked
 // after a rescue, so that staying on it (a load that fails) goes on saving.
 LeaveResult SecureNoteBeforeLeaving(ProgramState& state);
+
+// Where the user leaves a note and can be told: that its words went to a
+// copy that may not last, and where. Silent for a lasting copy, which the
+// next start shows.
+void TellWhereTheWordsWent(ProgramState& state, const LeaveResult& left);
+
+// The close that cannot go on: no place took the words.
+void ShowNoPlaceForTheWords(ProgramState& state);
 
 }  // namespace orvel

@@ -180,6 +180,13 @@ class System {
   // separator), or nothing when the platform cannot say.
   virtual std::optional<Text> TemporaryFolder() = 0;
 
+  // The user's own folder for data that programs keep and nobody else
+  // reads, which lasts across restarts: $XDG_STATE_HOME, else
+  // ~/.local/state, natively; the local application data folder on
+  // Windows. With or without a trailing separator; it may not exist yet.
+  // Nothing when the platform cannot say.
+  virtual std::optional<Text> PrivateDataFolder() = 0;
+
   // The separator that this platform puts between folder names.
   virtual char16_t PathSeparator() const = 0;
 

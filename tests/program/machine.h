@@ -12,8 +12,10 @@ inline void LayOutMachine(FakeSystem& system) {
   system.AddFolder(u"C:\\notes");
   system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
   system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
+  system.AddFolder(u"C:\\Users\\u\\AppData\\Local");
   system.AddFolder(u"C:\\Users\\u\\AppData\\Local\\Temp");
   system.SetTemporaryFolder(u"C:\\Users\\u\\AppData\\Local\\Temp\\");
+  system.SetPrivateDataFolder(u"C:\\Users\\u\\AppData\\Local");
   system.AddFolder(u"C:\\Users\\u");
   system.SetCurrentFolder(u"C:\\Users\\u");
   system.SetLocalTime({2018, 3, 7, 14, 5, 9});

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "core/file_write.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/rescue.h"
@@ -18,6 +19,8 @@ const Text kOther = u"C:\\notes\\other.txt";
 const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
 const Text kDocuments = u"C:\\Users\\u\\Documents";
 const Text kTemporary = u"C:\\Users\\u\\AppData\\Local\\Temp";
+const Text kLocal = u"C:\\Users\\u\\AppData\\Local";
+const Text kPrivate = kLocal + u"\\Orvel";
 
 // The note on a stick (drive D:), shown, saved once, then typed into.
 struct RescueTest : ::testing::Test {
@@ -92,11 +95,14 @@ TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
         // Remembered at once at the session's end: the process may be gone
         // the next moment.
         EXPECT_NE(h.Settings().find("f = " + TextToUtf8(copy) + "\r\n"), std::string::npos) << name;
-        NextRun next(h.system);
-        EXPECT_EQ(next.state.shownPath, copy) << name;
-        EXPECT_EQ(next.toolkit.EditorText(), u"lost words old") << name;
-        EXPECT_EQ(next.toolkit.Title(kMainWindow), u"Orvel - " + kCopyName + u" [14 ch] ") << name;
+      } else {
+        h.Close();
       }
+      // However the note was left, the next start shows the copy, once.
+      NextRun next(h.system);
+      EXPECT_EQ(next.state.shownPath, copy) << name;
+      EXPECT_EQ(next.toolkit.EditorText(), u"lost words old") << name;
+      EXPECT_EQ(next.toolkit.Title(kMainWindow), u"Orvel - " + kCopyName + u" [14 ch] ") << name;
     }
   }
 }
@@ -112,29 +118,40 @@ TEST_F(RescueTest, ANoteThatCanBeWrittenAgainIsSavedByTheNextTickAndNoCopyIsMade
 }
 
 // The data folder first (made again when it was removed), then the
-// documents folder, then the temporary folder.
+// documents folder, then Orvel's folder in the user's private data folder
+// (made where missing), then the temporary folder. Only a copy in the
+// temporary folder, which may not outlast a restart, is told at the close,
+// with where it is.
 TEST(Rescue, TheCopyGoesToTheFirstPlaceThatTakesIt) {
   const struct {
     const char* name;
     void (*arrange)(FakeSystem&);
     Text folder;
   } cases[] = {
+      {"no documents folder: the private folder",
+       [](FakeSystem& s) {
+         s.SetReadOnly(kDataFolder, true);
+         s.RemoveFolder(kDocuments);
+       },
+       kPrivate + u"\\"},
       {"the data folder", [](FakeSystem&) {}, kDataFolder},
       {"the data folder, made again", [](FakeSystem& s) { s.RemoveFolder(kDataFolder); }, kDataFolder},
       {"the data folder is read-only: the documents folder",
        [](FakeSystem& s) { s.SetReadOnly(kDataFolder, true); }, kDocuments + u"\\"},
       {"the data folder's disk is full: the documents folder",
        [](FakeSystem& s) { s.SetDiskCapacity(u"C:\\Tools", 0); }, kDocuments + u"\\"},
-      {"no documents folder either: the temporary folder",
+      {"no documents folder, no private one: the temporary folder",
        [](FakeSystem& s) {
          s.SetReadOnly(kDataFolder, true);
          s.RemoveFolder(kDocuments);
+         s.SetReadOnly(kLocal, true);
        },
        kTemporary + u"\\"},
-      {"the documents folder read-only too: the temporary folder",
+      {"every other place read-only: the temporary folder",
        [](FakeSystem& s) {
          s.SetReadOnly(kDataFolder, true);
          s.SetReadOnly(kDocuments, true);
+         s.SetReadOnly(kLocal, true);
        },
        kTemporary + u"\\"},
   };
@@ -151,6 +168,16 @@ TEST(Rescue, TheCopyGoesToTheFirstPlaceThatTakesIt) {
     c.arrange(h.system);
     h.Close();
     EXPECT_EQ(h.File(c.folder + kCopyName), "lost words old") << c.name;
+    const bool lasting = c.folder != kTemporary + u"\\";
+    ASSERT_EQ(h.toolkit.Boxes().size(), lasting ? 0u : 1u) << c.name;
+    if (!lasting) {
+      EXPECT_NE(h.toolkit.Boxes()[0].text.find(c.folder + kCopyName), Text::npos) << c.name;
+    }
+    if (!lasting) continue;  // no place was left to record it in either: the box said where
+    // The next start shows the copy, wherever it went.
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, c.folder + kCopyName) << c.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"lost words old") << c.name;
     const auto listing = h.system.Listing();
     EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
                             [](const Text& path) { return path.find(u"not saved") != Text::npos; }),
@@ -177,6 +204,7 @@ TEST_F(RescueTest, WhereNothingCanBeWrittenTheNoteIsNotLeftAndTheCloseIsRefused)
   h.system.RemoveFolder(kStick);
   h.system.SetReadOnly(kDataFolder, true);
   h.system.SetDocumentsFolder(std::nullopt);
+  h.system.SetPrivateDataFolder(std::nullopt);
   h.system.SetReadOnly(kTemporary, true);
   h.Put(kOther, "other");
 
@@ -195,7 +223,9 @@ TEST_F(RescueTest, WhereNothingCanBeWrittenTheNoteIsNotLeftAndTheCloseIsRefused)
     refused = true;
     ASSERT_EQ(h.toolkit.Boxes().size(), 1u);
     EXPECT_EQ(h.toolkit.Boxes()[0].caption, u"Error");
-    EXPECT_EQ(h.toolkit.Boxes()[0].text, u"Unsupported format or size");
+    EXPECT_EQ(h.toolkit.Boxes()[0].text,
+              u"This note cannot be saved, and no copy of it could be made anywhere. "
+              u"Orvel stays open so that your words are not lost.");
     EXPECT_FALSE(h.toolkit.FindWindowRecord(kMainWindow)->closed);
     h.toolkit.Type(u"more ");
     h.system.SetReadOnly(kTemporary, false);
@@ -212,6 +242,7 @@ TEST_F(RescueTest, TheEndOfTheSessionTriesEveryPlaceAndAsksNothing) {
   h.system.RemoveFolder(kStick);
   h.system.SetReadOnly(kDataFolder, true);
   h.system.SetReadOnly(kDocuments, true);
+  h.system.SetReadOnly(kLocal, true);
   h.system.SetReadOnly(kTemporary, true);
   h.toolkit.EndSession();
   EXPECT_TRUE(h.toolkit.Boxes().empty());
@@ -249,18 +280,51 @@ TEST(Rescue, CopiesAreNoMoreReadableThanTheNote) {
   }
 }
 
+// A note whose name is near the file system's limit: its copy's name is
+// shortened to fit, its stamp and extension kept, so the close is never
+// trapped by a name that cannot be made.
+TEST(Rescue, ACopyOfANoteWithALongNameGetsANameThatFits) {
+  const Text stem(244, u'n');
+  const Text note = kStick + u"\\" + stem + u".txt";
+  Harness h;
+  h.system.AddFolder(u"D:");
+  h.system.AddFolder(kStick);
+  h.Put(note, "old");
+  h.Start({note});
+  h.Settle();
+  h.toolkit.Type(u"lost words ");
+  h.system.RemoveFolder(kStick);
+  EXPECT_EQ(h.Close(), 0);
+  EXPECT_TRUE(h.toolkit.Boxes().empty());
+  const Text copy = kDataFolder + Text(219, u'n') + u" (not saved 2018-03-07 14-05-09).txt";
+  EXPECT_EQ(PathFileName(copy).size(), 255u);
+  EXPECT_EQ(h.File(copy), "lost words old");
+}
+
 TEST(RescueCopyName, KeepsTheExtensionAndCountsFurtherAttempts) {
   const LocalDateTime time{2026, 12, 12, 17, 14, 3};
   const struct {
-    const char16_t* note;
+    Text note;
     int attempt;
-    const char16_t* copy;
+    Text copy;
   } cases[] = {
       {u"E:\\trip.txt", 1, u"F:\\data\\trip (not saved 2026-12-12 17-14-03).txt"},
       {u"E:\\trip.txt", 2, u"F:\\data\\trip (not saved 2026-12-12 17-14-03) (2).txt"},
       {u"/media/u/stick/list.tar.orv", 1, u"F:\\data\\list.tar (not saved 2026-12-12 17-14-03).orv"},
       {u"E:\\README", 1, u"F:\\data\\README (not saved 2026-12-12 17-14-03)"},
       {u"E:\\.notes", 1, u"F:\\data\\.notes (not saved 2026-12-12 17-14-03)"},
+      // Shortened to 255 bytes of UTF-8: the stem's end goes, a character
+      // whole (here three bytes each, then a pair of surrogates), never the
+      // stamp; an extension goes only where it alone is too long.
+      {u"E:\\" + Text(250, u'a') + u".txt", 2,
+       u"F:\\data\\" + Text(215, u'a') + u" (not saved 2026-12-12 17-14-03) (2).txt"},
+      {u"E:\\" + Text(84, u'\u00E9') + u".txt", 1,
+       u"F:\\data\\" + Text(84, u'\u00E9') + u" (not saved 2026-12-12 17-14-03).txt"},
+      {u"E:\\" + Text(85, u'\u20AC') + u".md", 1,
+       u"F:\\data\\" + Text(73, u'\u20AC') + u" (not saved 2026-12-12 17-14-03).md"},
+      {u"E:\\" + Text(215, u'x') + u"\U0001F600\U0001F600.orv", 1,
+       u"F:\\data\\" + Text(215, u'x') + u"\U0001F600 (not saved 2026-12-12 17-14-03).orv"},
+      {u"E:\\n." + Text(250, u'e'), 1, u"F:\\data\\ (not saved 2026-12-12 17-14-03)." + Text(222, u'e')},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RescueCopyName(u"F:\\data\\", c.note, time, c.attempt), c.copy) << TextToUtf8(c.note);

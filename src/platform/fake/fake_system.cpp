@@ -121,8 +121,12 @@ bool FakeSystem::ParentExists(const std::string& key) const {
   return parent.empty() || folders_.count(parent) != 0;
 }
 
+// A file or folder can be made there: its folder is there and takes new
+// names, and its own name is no longer than file systems take (255 bytes).
 bool FakeSystem::ParentWritable(const std::string& key) const {
-  return ParentExists(key) && readOnlyFolders_.count(ParentKey(key)) == 0;
+  const std::size_t cut = key.rfind('/');
+  const std::size_t nameSize = cut == std::string::npos ? key.size() : key.size() - cut - 1;
+  return nameSize <= 255 && ParentExists(key) && readOnlyFolders_.count(ParentKey(key)) == 0;
 }
 
 void FakeSystem::AddFolder(const Text& path) { folders_.insert(Key(path)); }

@@ -62,6 +62,7 @@ class FakeSystem final : public System {
   void SetProgramPath(Text path) { programPath_ = std::move(path); }
   void SetDocumentsFolder(std::optional<Text> path) { documents_ = std::move(path); }
   void SetTemporaryFolder(std::optional<Text> path) { temporary_ = std::move(path); }
+  void SetPrivateDataFolder(std::optional<Text> path) { privateData_ = std::move(path); }
   // The process's current folder, and (Windows) a drive's own one.
   void SetCurrentFolder(Text path) { currentFolder_ = std::move(path); }
   void SetDriveFolder(char16_t drive, Text path) { driveFolders_[drive] = std::move(path); }
@@ -89,6 +90,7 @@ class FakeSystem final : public System {
   std::vector<Text> Listing() const;
   Text FullPath(const Text& path) override;
   std::optional<Text> TemporaryFolder() override { return temporary_; }
+  std::optional<Text> PrivateDataFolder() override { return privateData_; }
   Text ProgramPath() override { return programPath_; }
   std::optional<Text> DocumentsFolder() override { return documents_; }
   char16_t PathSeparator() const override { return separator_; }
@@ -135,6 +137,7 @@ class FakeSystem final : public System {
   Text programPath_;
   std::optional<Text> documents_;
   std::optional<Text> temporary_;
+  std::optional<Text> privateData_;
   Text currentFolder_;
   std::map<char16_t, Text> driveFolders_;
   std::map<std::string, std::size_t> disks_;  // mount folder key, capacity

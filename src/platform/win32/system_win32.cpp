@@ -236,6 +236,14 @@ class Win32System final : public System {
     return FromWide(buffer, wcslen(buffer));
   }
 
+  std::optional<Text> PrivateDataFolder() override {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+      return std::nullopt;
+    }
+    return FromWide(buffer, wcslen(buffer));
+  }
+
   char16_t PathSeparator() const override { return u'\\'; }
 
   // Windows' own rule: the process's current folder, the current folder of
