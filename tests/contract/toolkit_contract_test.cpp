@@ -2186,6 +2186,56 @@ TEST_F(QtToolkit, PastedRichTextArrivesAsPlainTextInTheEditorsColours) {
   }
 }
 
+// A file manager's copy puts the file's URL and its name as plain text on
+// the clipboard: a paste puts in that text. A list of files alone gives no
+// text (Qt would offer its URLs as text), and a drag of the same data is
+// still a drop of files, never text.
+TEST_F(QtToolkit, APasteOfCopiedFilesPutsInTheirPlainTextAndNeverTheirUrls) {
+  const QUrl file = QUrl::fromLocalFile(QStringLiteral("/home/user/notes/todo list.txt"));
+  const struct {
+    const char* name;
+    QList<QUrl> urls;
+    std::optional<QString> text;
+    const char16_t* pasted;
+  } cases[] = {
+      {"a file and its path as text", {file}, QStringLiteral("/home/user/notes/todo list.txt"),
+       u"/home/user/notes/todo list.txt"},
+      {"two files and their names", {file, QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))},
+       QStringLiteral("todo list.txt\nb.txt"), u"todo list.txt\r\nb.txt"},
+      {"a file alone", {file}, std::nullopt, u""},
+      {"a web address and its text", {QUrl(QStringLiteral("https://example.org/a"))},
+       QStringLiteral("https://example.org/a"), u"https://example.org/a"},
+  };
+  for (const auto& c : cases) {
+    QPlainTextEdit* editor = OpenEditor(0, u"");
+    auto* clip = new QMimeData;
+    clip->setUrls(c.urls);
+    if (c.text) clip->setText(*c.text);
+    QGuiApplication::clipboard()->setMimeData(clip);
+    editor->paste();
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), c.pasted) << c.name;
+    toolkit().CloseWindow(0);
+  }
+  // The same data dragged onto an editor that takes drops opens the file.
+  OpenEditor(0, u"");
+  toolkit().EnableFileDrops(0, kEditor);
+  int drops = 0;
+  toolkit().Events().Bind({kDropEvent, 0}, [&] { ++drops; });
+  auto* editor = qobject_cast<QPlainTextEdit*>(backend_.Control(0, kEditor));
+  QMimeData dragged;
+  dragged.setUrls({file});
+  dragged.setText(file.toLocalFile());
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor->viewport(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor->viewport(), &drop);
+  ASSERT_TRUE(backend_.RunUntil([&] { return drops == 1; }));
+  EXPECT_EQ(toolkit().DroppedFiles(), std::vector<Text>{FromQString(file.toLocalFile())});
+  EXPECT_EQ(toolkit().ControlText(0, kEditor), u"");
+  toolkit().CloseWindow(0);
+}
+
 TEST_F(QtToolkit, TheSelectionStaysInSightWhileAnotherWindowIsActive) {
   QPlainTextEdit* editor = OpenEditor(0, u"find me here");
   toolkit().SetSelection(0, kEditor, 5, 7);
