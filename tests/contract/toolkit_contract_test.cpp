@@ -55,7 +55,10 @@
 #include <QUrl>
 #include <QWindow>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/toolkit_qt.h"
 #endif
@@ -2234,6 +2237,46 @@ TEST_F(QtToolkit, APasteOfCopiedFilesPutsInTheirPlainTextAndNeverTheirUrls) {
   EXPECT_EQ(toolkit().DroppedFiles(), std::vector<Text>{FromQString(file.toLocalFile())});
   EXPECT_EQ(toolkit().ControlText(0, kEditor), u"");
   toolkit().CloseWindow(0);
+}
+
+// A file name that is not UTF-8 comes through Qt as that file's name, its
+// bytes kept: dropped (the URL holds the bytes percent-encoded) or chosen
+// in the open dialog (Qt shows the byte as U+FFFD; the one entry of the
+// folder that Qt shows so is the file). Two such entries: neither is taken.
+TEST_F(QtToolkit, AFileNameThatIsNotUtf8ComesThroughQtWithItsBytes) {
+  OpenEditor(0, u"");
+  toolkit().EnableFileDrops(0, kEditor);
+  int drops = 0;
+  toolkit().Events().Bind({kDropEvent, 0}, [&] { ++drops; });
+  auto* editor = qobject_cast<QPlainTextEdit*>(backend_.Control(0, kEditor));
+  QMimeData dragged;
+  dragged.setUrls({QUrl(QStringLiteral("file:///notes/caf%E9%201.txt")),
+                   QUrl(QStringLiteral("file:///notes/caf%C3%A9.txt"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor->viewport(), &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor->viewport(), &drop);
+  ASSERT_TRUE(backend_.RunUntil([&] { return drops == 1; }));
+  EXPECT_EQ(toolkit().DroppedFiles(), (std::vector<Text>{u"/notes/caf\xDCE9 1.txt", u"/notes/caf\u00E9.txt"}));
+  toolkit().CloseWindow(0);
+
+  const QByteArray folder = QDir::tempPath().toUtf8() + "/orvel-qt-byte-names";
+  std::filesystem::remove_all(folder.toStdString());
+  ASSERT_TRUE(std::filesystem::create_directories(folder.toStdString() + "/d\xFC"));
+  const auto make = [](const QByteArray& path) {
+    std::FILE* raw = std::fopen(path.constData(), "w");
+    if (raw) std::fclose(raw);
+  };
+  make(folder + "/d\xFC/caf\xE9.txt");
+  const Text base = FromQString(QString::fromUtf8(folder));
+  // The folder's own name is U+FFFD in Qt's eyes too.
+  const std::optional<Text> chosen = qt::PathOfQtName(QFile::decodeName(folder + "/d\xFC/caf\xE9.txt"));
+  EXPECT_EQ(chosen, std::optional<Text>(base + u"/d\xDCFC/caf\xDCE9.txt"));
+  EXPECT_EQ(qt::PathOfQtName(QString::fromUtf8(folder + "/plain.txt")), std::optional<Text>(base + u"/plain.txt"));
+  make(folder + "/d\xFC/caf\xE8.txt");
+  EXPECT_EQ(qt::PathOfQtName(QFile::decodeName(folder + "/d\xFC/caf\xE9.txt")), std::nullopt) << "two namesakes";
+  EXPECT_EQ(qt::PathOfQtName(QFile::decodeName(folder + "/d\xFC/gone\xE9.txt")), std::nullopt) << "no such file";
+  std::filesystem::remove_all(folder.toStdString());
 }
 
 TEST_F(QtToolkit, TheSelectionStaysInSightWhileAnotherWindowIsActive) {

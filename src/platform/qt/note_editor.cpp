@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvel::qt {
@@ -285,7 +286,7 @@ std::vector<Text> NoteEditor::FilesIn(const QMimeData* mime) {
   std::vector<Text> paths;
   if (!mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) paths.push_back(FromQString(url.toLocalFile()));
+    if (url.isLocalFile()) paths.push_back(PathOfUrl(url));
   }
   return paths;
 }

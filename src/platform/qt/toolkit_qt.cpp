@@ -31,6 +31,7 @@
 
 #include "platform/qt/note_editor.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tone.h"
 
@@ -618,7 +619,9 @@ class QtToolkit final : public Toolkit {
     if (chosen.isEmpty()) return {};
     const QFileInfo file(chosen.front());
     if (!file.absoluteDir().exists()) return {};
-    return FromQString(file.absoluteFilePath());
+    // A name that is not UTF-8 opens its own file or nothing, never a
+    // namesake with U+FFFD in it.
+    return qt::PathOfQtName(file.absoluteFilePath()).value_or(Text());
   }
 
   void OnSessionEnd(std::function<void()> handler) override {
