@@ -51,11 +51,14 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 
 #include "platform/qt/qt_paths.h"
@@ -2277,6 +2280,75 @@ TEST_F(QtToolkit, AFileNameThatIsNotUtf8ComesThroughQtWithItsBytes) {
   EXPECT_EQ(qt::PathOfQtName(QFile::decodeName(folder + "/d\xFC/caf\xE9.txt")), std::nullopt) << "two namesakes";
   EXPECT_EQ(qt::PathOfQtName(QFile::decodeName(folder + "/d\xFC/gone\xE9.txt")), std::nullopt) << "no such file";
   std::filesystem::remove_all(folder.toStdString());
+}
+
+// Qt tells of a lost display (the X11 connection broken, the Wayland
+// compositor gone) only in a message right before it ends the process,
+// from the windows' thread (X11) or from the thread that reads the
+// compositor's events (Wayland): the session's end runs first, once, on
+// the windows' thread, with the editor's text still there to read, while
+// the thread that told of it waits. Other messages run nothing.
+TEST(QtToolkitDisplay, ALostDisplayRunsTheSessionsEndFirstWithTheTextStillThere) {
+  const struct {
+    const char* name;
+    QtMsgType type;
+    const char* message;
+    bool ends;
+  } cases[] = {
+      {"X11, the server gone", QtWarningMsg, "The X11 connection broke (error 1). Did the X11 server die?", true},
+      {"X11, a failed request", QtCriticalMsg, "The X11 connection broke: I/O error (code 1)", true},
+      {"Wayland, the compositor gone", QtWarningMsg, "The Wayland connection broke. Did the Wayland compositor die?",
+       true},
+      {"Wayland, a protocol error", QtCriticalMsg, "The Wayland connection experienced a fatal error: Protocol error",
+       true},
+      {"another warning", QtWarningMsg, "QStandardPaths: XDG_RUNTIME_DIR not set", false},
+      {"a debug line that quotes it", QtDebugMsg, "The X11 connection broke", false},
+  };
+  const auto tell = [](QtMsgType type, const char* message) {
+    switch (type) {
+      case QtWarningMsg: qWarning("%s", message); break;
+      case QtCriticalMsg: qCritical("%s", message); break;
+      default: qDebug("%s", message); break;
+    }
+  };
+  for (const auto& c : cases) {
+    for (const bool fromAnotherThread : {false, true}) {
+      QtBackend backend;
+      Toolkit& toolkit = backend.toolkit();
+      WindowSpec wanted;
+      wanted.innerWidth = 300;
+      wanted.innerHeight = 200;
+      wanted.title = u"Orvel Qt display";
+      toolkit.OpenWindow(wanted);
+      toolkit.CreateControl({0, kEditor, ControlKind::Editor, 0, 0, 300, 200, u"typed words"});
+      int calls = 0;
+      Text read;
+      bool onTheWindowsThread = false, tellerWaited = false;
+      std::atomic<bool> told{false};
+      toolkit.OnSessionEnd([&] {
+        ++calls;
+        read = toolkit.ControlText(0, kEditor);
+        onTheWindowsThread = QThread::currentThread() == qApp->thread();
+        tellerWaited = !told;
+      });
+      const std::string name = std::string(c.name) + (fromAnotherThread ? ", from another thread" : "");
+      if (fromAnotherThread) {
+        std::thread teller([&] {
+          tell(c.type, c.message);
+          told = true;
+        });
+        backend.RunUntil([&] { return told.load(); });
+        teller.join();
+      }
+      for (int twice = 0; twice < 2; ++twice) tell(c.type, c.message);  // once, however often Qt says so
+      EXPECT_EQ(calls, c.ends ? 1 : 0) << name;
+      if (c.ends) {
+        EXPECT_EQ(read, u"typed words") << name;
+        EXPECT_TRUE(onTheWindowsThread) << name;
+        EXPECT_TRUE(tellerWaited) << name;
+      }
+    }
+  }
 }
 
 TEST_F(QtToolkit, TheSelectionStaysInSightWhileAnotherWindowIsActive) {
