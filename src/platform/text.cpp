@@ -34,9 +34,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace
+// A byte of a part that is not UTF-8, kept as the lone surrogate U+DC80 to
+// U+DCFF that stands for it in a native path.
+constexpr char16_t kEscapedByte = 0xDC00;
 
-Text Utf8ToText(std::string_view bytes) {
+// `escape`: each byte of a malformed part is kept as its escape; otherwise
+// the part is one U+FFFD.
+Text DecodeUtf8(std::string_view bytes, bool escape) {
   Text out;
   out.reserve(bytes.size());
   std::size_t i = 0;
@@ -66,7 +70,7 @@ Text Utf8ToText(std::string_view bytes) {
       if (b0 == 0xF0) lo = 0x90;
       if (b0 == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(static_cast<char16_t>(kReplacement));
+      out.push_back(escape ? static_cast<char16_t>(kEscapedByte + b0) : static_cast<char16_t>(kReplacement));
       ++i;
       continue;
     }
@@ -83,6 +87,8 @@ Text Utf8ToText(std::string_view bytes) {
     }
     if (ok) {
       AppendUtf16(out, cp);
+    } else if (escape) {
+      for (std::size_t k = i; k < j; ++k) out.push_back(static_cast<char16_t>(kEscapedByte + byte(k)));
     } else {
       out.push_back(static_cast<char16_t>(kReplacement));
     }
@@ -91,7 +97,9 @@ Text Utf8ToText(std::string_view bytes) {
   return out;
 }
 
-std::string TextToUtf8(TextView text) {
+// `unescape`: a lone U+DC80 to U+DCFF becomes the byte it stands for;
+// otherwise, as every other unpaired surrogate, U+FFFD.
+std::string EncodeUtf8(TextView text, bool unescape) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -100,6 +108,9 @@ std::string TextToUtf8(TextView text) {
         text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (unescape && cp >= kEscapedByte + 0x80 && cp <= kEscapedByte + 0xFF) {
+      out.push_back(static_cast<char>(cp - kEscapedByte));
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = kReplacement;
     }
@@ -107,6 +118,16 @@ std::string TextToUtf8(TextView text) {
   }
   return out;
 }
+
+}  // namespace
+
+Text Utf8ToText(std::string_view bytes) { return DecodeUtf8(bytes, false); }
+
+std::string TextToUtf8(TextView text) { return EncodeUtf8(text, false); }
+
+Text NativeBytesToText(std::string_view bytes) { return DecodeUtf8(bytes, true); }
+
+std::string TextToNativeBytes(TextView text) { return EncodeUtf8(text, true); }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;

@@ -17,6 +17,13 @@ Text Utf8ToText(std::string_view bytes);
 // Text to UTF-8 bytes. An unpaired surrogate becomes U+FFFD.
 std::string TextToUtf8(TextView text);
 
+// A native path's bytes (a POSIX file name may be any bytes) to text, and
+// back to the same bytes: UTF-8 where they are UTF-8; each byte of a part
+// that is not becomes the lone surrogate U+DC80 to U+DCFF, which stands for
+// it and turns back into it. Other unpaired surrogates become U+FFFD.
+Text NativeBytesToText(std::string_view bytes);
+std::string TextToNativeBytes(TextView text);
+
 // Every byte is one character U+0000 to U+00FF.
 std::string Latin1ToUtf8(std::string_view bytes);
 

@@ -106,9 +106,11 @@ void WriteSettingText(SettingsStore& store, TextView key, TextView text) {
   const std::string key8 = TextToUtf8(key);
   std::string value8 = TextToUtf8(text);
   // A line break would cut the line, and blanks at either end are not read
-  // back: the next start would read another value than this one. Such a
-  // value is stored empty, which reads as no value at all.
-  if (!HoldsAsSettingValue(value8)) value8.clear();
+  // back: the next start would read another value than this one. So would
+  // a lone surrogate (a byte of a native file name that is not UTF-8),
+  // read back as U+FFFD, the name of a namesake. Such a value is stored
+  // empty, which reads as no value at all.
+  if (!HoldsAsSettingValue(value8) || Utf8ToText(value8) != text) value8.clear();
   if (SettingsEntry* entry = FindKey(store.entries, key8)) {
     entry->name = key8;
     entry->value = std::move(value8);

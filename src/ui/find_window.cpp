@@ -100,10 +100,13 @@ void BuildFindWindow(ProgramState& state) {
   toolkit.SetTopmost(kFindWindow, true);
 }
 
+// The field takes the focus whichever control Tab left it on, its text
+// selected: what the user types next is the search.
 void ShowFind(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
   toolkit.ShowWindow(kFindWindow);
   toolkit.ActivateWindow(kFindWindow);
+  toolkit.FocusControl(kFindWindow, kFindField);
   state.searchStart = 0;
   toolkit.SetSelection(kFindWindow, kFindField, 0, -1);
 }

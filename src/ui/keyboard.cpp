@@ -20,6 +20,7 @@ void RegisterShortcuts(ProgramState& state) {
       {kMainWindow, Ctrl('T'), 21, ToggleTheme},
       {kMainWindow, Ctrl('K'), 95, InsertTick},
       {kMainWindow, Ctrl('F'), 93, ShowFind},
+      {kFindWindow, Ctrl('F'), 93, ShowFind},  // back to the field from a button
       {kMainWindow, kKeyF5, 96, InsertDate},
       {kMainWindow, kKeyF1, 66, ShowHelp},
       {kFindWindow, kKeyEscape, 83, HideFind},

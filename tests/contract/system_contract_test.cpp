@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "notes/locations.h"
@@ -638,6 +640,55 @@ TEST(PlatformSystem, FullPathGoesUpFromALinksTarget) {
   EXPECT_EQ(system->FullPath(u"link/n.txt"), base + u"/link/n.txt");
   EXPECT_EQ(system->FullPath(u"gone/../n.txt"), base + u"/n.txt");  // no such folder: by the names
   std::filesystem::current_path(saved);
+  std::filesystem::remove_all(folder);
+}
+
+// A file name is any bytes. One that is not UTF-8 is named in Orvel's text
+// with its bytes kept (U+DC80 to U+DCFF), and every service finds that very
+// file: read, replaced, its links followed, made full from a folder whose
+// name is not UTF-8 either. No file named with U+FFFD is ever made.
+TEST(PlatformSystem, ANameThatIsNotUtf8NamesItsOwnFileAndNoNamesake) {
+  auto system = MakePlatformSystem();
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::string folder =
+      std::filesystem::canonical(std::filesystem::temp_directory_path()).string() + "/orvel-byte-names";
+  std::filesystem::remove_all(folder);
+  const std::string inner = folder + "/d\xFC";
+  std::filesystem::create_directories(inner);
+  { std::ofstream(folder + "/caf\xE9.txt") << "old"; }
+  const Text base = Utf8ToText(folder);
+  const Text note = base + u"/caf\xDCE9.txt";
+
+  EXPECT_EQ(system->Inspect(note).kind, PathKind::File);
+  EXPECT_EQ(system->Inspect(note).size, 3);
+  std::string bytes;
+  auto file = system->OpenFile(note, kReadShareRead);
+  ASSERT_TRUE(file);
+  file->ReadToEnd(bytes);
+  file.reset();
+  EXPECT_EQ(bytes, "old");
+
+  const Text temp = base + u"/.caf\xDCE9.txt.orvel-save";
+  file = system->OpenFile(temp, {FileAccess::Write, kShareNone, FileDisposition::CreateNew});
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Write("new"));
+  file.reset();
+  ASSERT_TRUE(system->ReplaceAtomically(temp, note));
+  std::ifstream written(folder + "/caf\xE9.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "new");
+
+  ASSERT_EQ(symlink("caf\xE9.txt", (folder + "/link\xA0").c_str()), 0);
+  EXPECT_EQ(system->ResolveLinks(base + u"/link\xDCA0"), note);
+
+  std::filesystem::current_path(std::filesystem::path(inner));
+  EXPECT_EQ(system->FullPath(u"n.txt"), base + u"/d\xDCFC/n.txt");
+  EXPECT_EQ(system->FullPath(u"../caf\xDCE9.txt"), note);
+  std::filesystem::current_path(saved);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9.txt", "d\xFC", "link\xA0"})) << "no namesake";
   std::filesystem::remove_all(folder);
 }
 

@@ -1,7 +1,9 @@
-// Paths made full by their names alone, on arbitrary text, in both styles:
-// the result is full, holds no "." or ".." name, and making it full again
+// Paths made full by their names alone, on arbitrary bytes (the bytes of a
+// name that are not UTF-8 kept), in both styles: the result is full, holds
+// no "." or ".." name, keeps every name's bytes, and making it full again
 // changes nothing.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -30,7 +32,11 @@ bool NoSteps(orvel::TextView path, orvel::PathStyle style) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool windows = (data[0] & 1) != 0;
-  const orvel::Text path = orvel::Utf8ToText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  // Any bytes, as a POSIX name may be: bytes that are not UTF-8 stand in the
+  // text as U+DC80 to U+DCFF and turn back into themselves.
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  const orvel::Text path = orvel::NativeBytesToText(bytes);
+  if (orvel::TextToNativeBytes(path) != bytes) __builtin_trap();
   orvel::PathBase base{windows ? orvel::PathStyle::Windows : orvel::PathStyle::Posix,
                        windows ? orvel::Text(u"C:\\Users\\u") : orvel::Text(u"/home/u"),
                        {}};
@@ -38,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvel::Text full = orvel::LexicalFullPath(path, base);
   if (path.empty() != full.empty()) __builtin_trap();
   if (full.empty()) return 0;
+  // The names keep their bytes: the full path is bytes too, and no byte
+  // became U+FFFD, which would name a namesake.
+  if (orvel::NativeBytesToText(orvel::TextToNativeBytes(full)) != full) __builtin_trap();
+  if (full.find(u'\uFFFD') != orvel::Text::npos && path.find(u'\uFFFD') == orvel::Text::npos) __builtin_trap();
   // "\\?\" and "\\.\" paths are taken as they are.
   const bool verbatim = windows && full.size() >= 4 && IsSeparator(full[0], base.style) &&
                         IsSeparator(full[1], base.style) && (full[2] == u'?' || full[2] == u'.') &&

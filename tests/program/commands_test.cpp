@@ -249,6 +249,37 @@ TEST_F(FindTest, EnterSearchesEvenWhileCancelHasTheFocus) {
 }
 
 // The layout is drawn at 96 dpi and scaled to the screen's resolution, a
+
+// Ctrl+F always leads to the field, its text selected, so that what is
+// typed next is the search: from the find window itself and from the main
+// window, whichever control Tab left the focus on.
+TEST_F(FindTest, CtrlFPutsTheFocusInTheFieldWithItsTextSelected) {
+  const struct {
+    const char* name;
+    int button;     // where Tab left the focus
+    int pressedIn;  // the window active at Ctrl+F
+  } cases[] = {
+      {"Find button, in the find window", kFindButton, kFindWindow},
+      {"Cancel, in the find window", kCancelButton, kFindWindow},
+      {"Find button, back in the main window", kFindButton, kMainWindow},
+      {"Cancel, back in the main window", kCancelButton, kMainWindow},
+  };
+  for (const auto& c : cases) {
+    Open("abc");
+    Search(u"b");
+    for (int i = 0; i < 3 && h.toolkit.FindWindowRecord(kFindWindow)->focusedControl != c.button; ++i) {
+      h.toolkit.PressKey(kKeyTab);
+    }
+    ASSERT_EQ(h.toolkit.FindWindowRecord(kFindWindow)->focusedControl, c.button) << c.name;
+    if (c.pressedIn == kMainWindow) h.toolkit.ActivateWindow(kMainWindow);
+    h.toolkit.PressKey(Ctrl('F'));
+    EXPECT_EQ(h.toolkit.ActiveWindow(), kFindWindow) << c.name;
+    EXPECT_EQ(h.toolkit.FindWindowRecord(kFindWindow)->focusedControl, kFindField) << c.name;
+    const auto* field = h.toolkit.FindControl(kFindWindow, kFindField);
+    EXPECT_EQ(std::pair(field->selectionStart, field->selectionEnd), std::pair(0, 1)) << c.name;
+    h.toolkit.PressKey(kKeyEscape);
+  }
+}
 // half pixel rounded up.
 TEST(FindWindow, IsBuiltAsItShouldBeAtTheScreensResolution) {
   const struct Place {

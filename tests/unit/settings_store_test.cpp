@@ -80,6 +80,28 @@ TEST_F(SettingsStoreTest, ReadsFollowTheLookupRules) {
   }
 }
 
+// A value that would be read back as another one is stored empty, so that
+// the next start never takes another note's path for the remembered one.
+TEST_F(SettingsStoreTest, AValueTheFileCannotHoldAsItIsIsStoredEmpty) {
+  const struct {
+    const char* name;
+    Text value;
+    std::string stored;
+  } cases[] = {
+      {"letters beyond ASCII", u"/n/\u00E9t\u00E9 \U0001F600.txt", "/n/\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80.txt"},
+      {"a line break", u"/n/a\nb.txt", ""},
+      {"a blank at the end", u"/n/a.txt ", ""},
+      {"a byte of a file name that is not UTF-8", u"/n/caf\xDCE9.txt", ""},
+      {"another lone surrogate", u"/n/\xD800.txt", ""},
+  };
+  for (const auto& c : cases) {
+    Open(std::nullopt);
+    WriteSettingText(store, u"f", c.value);
+    EXPECT_EQ(Flushed(), std::string(kMark) + "f = " + c.stored + "\r\n") << c.name;
+    system.RemoveFile(kPath);
+  }
+}
+
 TEST_F(SettingsStoreTest, WritesReplaceTheFirstMatchAndInsertBeforeTheFirstGroup) {
   Open("X = 5\r\nx = 6\r\n; note\r\n[g]\r\nk = v\r\n");
   WriteSettingInteger(store, u"x", 10);

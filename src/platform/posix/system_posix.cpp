@@ -24,7 +24,11 @@ namespace orvel {
 
 namespace {
 
-std::string NativePath(const Text& path) { return TextToUtf8(path); }
+// A file name is any bytes: those that are not UTF-8 travel in the text as
+// lone surrogates and come back as they were, so the text names that file
+// and never a namesake whose name holds U+FFFD.
+std::string NativePath(const Text& path) { return TextToNativeBytes(path); }
+Text PathText(std::string_view native) { return NativeBytesToText(native); }
 
 // What a new file asks for; the process's umask takes from it.
 constexpr mode_t kNewFileMode = 0644;
@@ -221,7 +225,7 @@ class PosixSystem final : public System {
     std::string current = NativePath(path);
     for (int hop = 0; hop < 40; ++hop) {
       struct stat info {};
-      if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Utf8ToText(current);
+      if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return PathText(current);
       std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
       const ssize_t got = readlink(current.c_str(), target.data(), target.size());
       if (got <= 0 || static_cast<std::size_t>(got) >= target.size()) return path;
@@ -304,7 +308,7 @@ class PosixSystem final : public System {
       if (got < 0) return {};
       if (static_cast<std::size_t>(got) < buffer.size()) {
         buffer.resize(static_cast<std::size_t>(got));
-        return Utf8ToText(buffer);
+        return PathText(buffer);
       }
       buffer.resize(buffer.size() * 2);
     }
@@ -316,7 +320,7 @@ class PosixSystem final : public System {
     const char* homeEnv = std::getenv("HOME");
     const std::string home = homeEnv ? homeEnv : "";
     if (const char* fromEnv = std::getenv("XDG_DOCUMENTS_DIR"); fromEnv && *fromEnv) {
-      return Utf8ToText(ExpandHome(fromEnv, home));
+      return PathText(ExpandHome(fromEnv, home));
     }
     const char* configEnv = std::getenv("XDG_CONFIG_HOME");
     const std::string config =
@@ -331,11 +335,11 @@ class PosixSystem final : public System {
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
           value = value.substr(1, value.size() - 2);
         }
-        if (!value.empty()) return Utf8ToText(ExpandHome(value, home));
+        if (!value.empty()) return PathText(ExpandHome(value, home));
       }
     }
     if (home.empty()) return std::nullopt;
-    return Utf8ToText(home + "/Documents");
+    return PathText(home + "/Documents");
   }
 
   char16_t PathSeparator() const override { return u'/'; }
@@ -353,7 +357,7 @@ class PosixSystem final : public System {
       if (getcwd(buffer.data(), buffer.size())) current = buffer.c_str();
       if (current.empty()) return path;  // the current folder is gone
     }
-    const Text lexical = LexicalFullPath(path, {PathStyle::Posix, Utf8ToText(current), {}});
+    const Text lexical = LexicalFullPath(path, {PathStyle::Posix, PathText(current), {}});
     const std::string whole = (path.front() == u'/' ? std::string() : current + "/") + NativePath(path);
     if (("/" + whole + "/").find("/../") == std::string::npos) return lexical;
     const std::size_t slash = whole.find_last_of('/');
@@ -365,7 +369,7 @@ class PosixSystem final : public System {
     std::string resolved = real;
     std::free(real);
     if (!folderOnly) resolved += (resolved == "/" ? "" : "/") + name;
-    return Utf8ToText(resolved);
+    return PathText(resolved);
   }
 
   std::optional<Text> PrivateDataFolder() override {
@@ -378,7 +382,7 @@ class PosixSystem final : public System {
   // $TMPDIR where it names a folder by its full path, else /tmp.
   std::optional<Text> TemporaryFolder() override {
     const char* fromEnv = std::getenv("TMPDIR");
-    if (fromEnv && fromEnv[0] == '/') return Utf8ToText(fromEnv);
+    if (fromEnv && fromEnv[0] == '/') return PathText(fromEnv);
     return Text(u"/tmp");
   }
 

@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/orvel.h"
-#include "platform/qt/qt_text.h"
+#include "platform/text.h"
 #include "platform/qt/toolkit_qt.h"
 #include "platform/system.h"
 
@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
   QApplication application(qtArgc, qtArgv);
   // The parameters as the shell split them, each one whole (a note path
-  // may hold spaces), decoded as Qt decodes its own arguments.
+  // may hold spaces), decoded as the system decodes paths: a file name that
+  // is not UTF-8 keeps its bytes and names that file.
   std::vector<orvel::Text> parameters;
-  for (int i = 1; i < argc; ++i) parameters.push_back(orvel::qt::FromQString(QString::fromLocal8Bit(argv[i])));
+  for (int i = 1; i < argc; ++i) parameters.push_back(orvel::NativeBytesToText(argv[i]));
   auto system = orvel::MakePlatformSystem();
   auto toolkit = orvel::MakeQtToolkit();
   return orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(std::move(parameters)));

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 
 namespace orvel::qt {
@@ -256,21 +257,28 @@ void NoteEditor::paintEvent(QPaintEvent* event) {
   hook(canvas);
 }
 
-// A list of files is never text: it is a drop to open, once drops are on,
-// and nothing before.
-bool NoteEditor::canInsertFromMimeData(const QMimeData* source) const {
-  if (!FilesIn(source).empty()) return false;
-  return source->hasText() || source->hasHtml();
+// What a paste or a drop of text puts in, if anything. Qt offers a list of
+// files as text (their URLs) when nothing else is; that is never pasted. A
+// file manager's copy holds the names as plain text of their own beside
+// the list: that text is pasted, as any editor does. (A drag of files is a
+// drop to open, answered before this is asked.) Rich text that comes
+// without a plain form gives its words.
+std::optional<QString> NoteEditor::PastedText(const QMimeData* source) {
+  const bool ownText =
+      source->hasFormat(QStringLiteral("text/plain")) || source->hasFormat(QStringLiteral("text/plain;charset=utf-8"));
+  if (ownText || (source->hasText() && FilesIn(source).empty())) return source->text();
+  if (source->hasHtml()) return QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+  return std::nullopt;
 }
 
+bool NoteEditor::canInsertFromMimeData(const QMimeData* source) const { return PastedText(source).has_value(); }
+
 // Whatever is pasted or dropped as text arrives as plain text, its line
-// breaks as the editor's own; it takes the editor's font and colours. Rich
-// text that comes without a plain form gives its words.
+// breaks as the editor's own; it takes the editor's font and colours.
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
-  if (!canInsertFromMimeData(source)) return;
-  const QString text =
-      source->hasText() ? source->text() : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
-  textCursor().insertText(WithLineFeeds(FromQString(text)));
+  const std::optional<QString> text = PastedText(source);
+  if (!text) return;
+  textCursor().insertText(WithLineFeeds(FromQString(*text)));
   ensureCursorVisible();
 }
 
@@ -278,7 +286,7 @@ std::vector<Text> NoteEditor::FilesIn(const QMimeData* mime) {
   std::vector<Text> paths;
   if (!mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) paths.push_back(FromQString(url.toLocalFile()));
+    if (url.isLocalFile()) paths.push_back(PathOfUrl(url));
   }
   return paths;
 }

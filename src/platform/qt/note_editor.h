@@ -8,6 +8,7 @@
 
 #include <QPlainTextEdit>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/toolkit.h"
@@ -75,6 +76,7 @@ class NoteEditor final : public QPlainTextEdit {
   QString PositionalText() const;
   // The local files that the data names, if any.
   static std::vector<Text> FilesIn(const QMimeData* mime);
+  static std::optional<QString> PastedText(const QMimeData* source);
   bool AnswerFileDrag(QDragMoveEvent* event) const;
   QPointF ExactCorner(int index) const;
 

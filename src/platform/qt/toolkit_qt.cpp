@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSemaphore>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -31,6 +33,7 @@
 
 #include "platform/qt/note_editor.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tone.h"
 
@@ -112,6 +115,44 @@ void ReportSignal(int) {
   [[maybe_unused]] const auto written = ::write(g_signalPipe, &byte, 1);
 }
 
+// Qt reports a lost display through its message handler right before it
+// ends the process, and nothing else tells the program: on X11 with a
+// warning and exit(1) when the connection broke (the server died, or the
+// client was killed), on Wayland with a warning from its thread that reads
+// the compositor's events when the compositor went away. While a toolkit
+// watches for the session's end, it hears of these messages first. The
+// session's end runs on the thread of the windows, where the editor's text
+// can be read: a message from another thread waits for it there, for a
+// while (that thread may itself be waited for; then the process ends).
+std::function<void()> g_displayLost;  // set and read on the windows' thread
+QtMessageHandler g_formerMessageHandler = nullptr;
+constexpr int kDisplayLostWait = 10000;  // milliseconds
+
+bool TellsOfALostDisplay(QtMsgType type, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return false;
+  return message.startsWith(QLatin1String("The X11 connection broke")) ||
+         message.startsWith(QLatin1String("The Wayland connection"));
+}
+
+void HearMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (TellsOfALostDisplay(type, message) && qApp) {
+    if (QThread::currentThread() == qApp->thread()) {
+      if (g_displayLost) g_displayLost();
+    } else {
+      auto done = std::make_shared<QSemaphore>();
+      QMetaObject::invokeMethod(
+          qApp,
+          [done] {
+            if (g_displayLost) g_displayLost();
+            done->release();
+          },
+          Qt::QueuedConnection);
+      done->tryAcquire(1, kDisplayLostWait);
+    }
+  }
+  if (g_formerMessageHandler) g_formerMessageHandler(type, context, message);
+}
+
 class QtToolkit final : public Toolkit {
  public:
   explicit QtToolkit(QtToolkitOptions options)
@@ -123,6 +164,11 @@ class QtToolkit final : public Toolkit {
   ~QtToolkit() override {
     Release();
     qApp->removeEventFilter(&keyFilter_);
+    if (sessionWatched_) {
+      qInstallMessageHandler(g_formerMessageHandler);
+      g_formerMessageHandler = nullptr;
+      g_displayLost = nullptr;
+    }
     if (signalNotifier_) {
       for (int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
       g_signalPipe = -1;
@@ -618,7 +664,9 @@ class QtToolkit final : public Toolkit {
     if (chosen.isEmpty()) return {};
     const QFileInfo file(chosen.front());
     if (!file.absoluteDir().exists()) return {};
-    return FromQString(file.absoluteFilePath());
+    // A name that is not UTF-8 opens its own file or nothing, never a
+    // namesake with U+FFFD in it.
+    return qt::PathOfQtName(file.absoluteFilePath()).value_or(Text());
   }
 
   void OnSessionEnd(std::function<void()> handler) override {
@@ -627,6 +675,9 @@ class QtToolkit final : public Toolkit {
       sessionWatched_ = true;
       QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) { EndSession(); });
       WatchTerminationSignals();
+      // Qt ends the process itself once the handler returns.
+      g_displayLost = [this] { EndSession(); };
+      g_formerMessageHandler = qInstallMessageHandler(&HearMessage);
     }
   }
 
