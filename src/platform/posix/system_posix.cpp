@@ -373,10 +373,10 @@ class PosixSystem final : public System {
   }
 
   std::optional<Text> PrivateDataFolder() override {
-    if (const char* fromEnv = std::getenv("XDG_STATE_HOME"); fromEnv && fromEnv[0] == '/') return Utf8ToText(fromEnv);
+    if (const char* fromEnv = std::getenv("XDG_STATE_HOME"); fromEnv && fromEnv[0] == '/') return PathText(fromEnv);
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') return std::nullopt;
-    return Utf8ToText(std::string(home) + "/.local/state");
+    return PathText(std::string(home) + "/.local/state");
   }
 
   // $TMPDIR where it names a folder by its full path, else /tmp.
