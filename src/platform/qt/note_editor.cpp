@@ -162,9 +162,13 @@ void NoteEditor::Select(int start, int end) {
   ensureCursorVisible();
 }
 
+// An edit block of its own: one step of the undo, which Qt would otherwise
+// merge with the typing just before it.
 void NoteEditor::ReplaceSelection(const Text& text) {
   QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
   cursor.insertText(WithLineFeeds(text));
+  cursor.endEditBlock();
   setTextCursor(cursor);
   ensureCursorVisible();
 }
@@ -265,11 +269,13 @@ bool NoteEditor::canInsertFromMimeData(const QMimeData* source) const {
 
 // Whatever is pasted or dropped as text arrives as plain text, its line
 // breaks as the editor's own; it takes the editor's font and colours. Rich
-// text that comes without a plain form gives its words.
+// text that comes without a plain form gives its words. No text at all
+// leaves the selection as it is.
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
   if (!canInsertFromMimeData(source)) return;
   const QString text =
       source->hasText() ? source->text() : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+  if (text.isEmpty()) return;
   textCursor().insertText(WithLineFeeds(FromQString(text)));
   ensureCursorVisible();
 }
