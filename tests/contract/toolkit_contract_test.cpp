@@ -44,6 +44,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -109,6 +111,11 @@ class Backend {
   virtual void PressKey(KeyValue key) = 0;
   // Lower-case letters typed one key each into the focused control.
   virtual void Type(const Text& letters) = 0;
+  // The user types the letters into the focused control of the active
+  // window and closes the window at once: the close request comes while
+  // the keys may still wait to be handled, as a window manager's close
+  // does when it overtakes keys typed quickly.
+  virtual void TypeThenRequestClose(const Text& letters, int window) = 0;
   // What the clipboard holds from now on.
   enum class Clip { Text, Nothing, Picture };
   virtual void SetClipboard(Clip what, const Text& text = {}) = 0;
@@ -166,6 +173,10 @@ class FakeBackend final : public Backend {
   void Type(const Text& letters) override {
     const int window = toolkit_.ActiveWindow();
     toolkit_.Type(letters, window, FocusedControl(window));
+  }
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    Type(letters);
+    toolkit_.RequestClose(window);
   }
   // The fake's clipboard knows text only.
   void SetClipboard(Clip what, const Text& text) override {
@@ -239,8 +250,7 @@ void CALLBACK AnswerOpenDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 // Real key strokes, as the keyboard sends them to the window in the
 // foreground: the modifiers down, the key down and up, the modifiers up.
-void SendKey(KeyValue key) {
-  std::vector<INPUT> inputs;
+void AddKeyStrokes(KeyValue key, std::vector<INPUT>& inputs) {
   const auto add = [&](WORD virtualKey, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -261,6 +271,11 @@ void SendKey(KeyValue key) {
   for (const auto& m : modifiers) {
     if (key & m.bit) add(m.virtualKey, true);
   }
+}
+
+void SendKey(KeyValue key) {
+  std::vector<INPUT> inputs;
+  AddKeyStrokes(key, inputs);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
@@ -401,6 +416,16 @@ class Win32Backend final : public Backend {
 
   void Type(const Text& letters) override {
     for (const char16_t letter : letters) PressKey(static_cast<KeyValue>(letter - u'a' + u'A'));
+  }
+
+  // The keys go into the thread's input queue unhandled; the window
+  // manager's close comes as Wine gives it, a posted WM_SYSCOMMAND, which
+  // the queue hands out before input.
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    std::vector<INPUT> inputs;
+    for (const char16_t letter : letters) AddKeyStrokes(static_cast<KeyValue>(letter - u'a' + u'A'), inputs);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    PostMessageW(Handle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
   }
 
   void SetClipboard(Clip what, const Text& text) override { PutOnClipboard(Handle(0), what, text); }
@@ -630,6 +655,20 @@ class QtBackend final : public Backend {
 
   void Type(const Text& letters) override {
     for (const char16_t letter : letters) PressKey(static_cast<KeyValue>(letter - u'a' + u'A'));
+  }
+
+  // Posted, as the window system's events wait in Qt's queue, in the order
+  // they came: the keys to the focused widget, then the close.
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const char16_t letter : letters) {
+      const QString typed(QChar{letter});
+      const auto key = static_cast<Qt::Key>(Qt::Key_A + (letter - u'a'));
+      QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, typed));
+      QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, typed));
+    }
+    QCoreApplication::postEvent(Widget(window), new QCloseEvent);
   }
 
   void SetClipboard(Clip what, const Text& text) override {
@@ -1317,6 +1356,21 @@ TEST_P(ToolkitContract, TheCountedLengthIsThatOfTheWholeText) {
   EXPECT_EQ(toolkit().ControlTextLength(0, kInput), 5);
   EXPECT_EQ(toolkit().ControlTextLength(0, 99), 0);
   EXPECT_EQ(toolkit().ControlTextLength(9, kEditor), 0);
+}
+
+// Keys typed before the close request reach the editor before the close
+// event does, so the last save holds them, however quickly the request
+// came after them.
+TEST_P(ToolkitContract, KeysTypedBeforeACloseRequestReachTheEditorFirst) {
+  OpenEditorWindow();
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  std::optional<Text> atClose;
+  toolkit().Events().Bind({kCloseEvent, 0}, [&] { atClose = toolkit().ControlText(0, kEditor); });
+  const Text letters = u"typedbeforetheclosecame";
+  backend().TypeThenRequestClose(letters, 0);
+  ASSERT_TRUE(backend().RunUntil([&] { return atClose.has_value(); }));
+  EXPECT_EQ(*atClose, letters);
 }
 
 TEST_P(ToolkitContract, ShowHideAndCloseWindows) {

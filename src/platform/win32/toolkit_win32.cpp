@@ -609,9 +609,25 @@ void Win32Toolkit::Release() {
 void Win32Toolkit::PumpOneMessage() {
   MSG message;
   if (GetMessageW(&message, nullptr, 0, 0) <= 0) return;
+  HandleQueued(message);
+}
+
+void Win32Toolkit::HandleQueued(MSG& message) {
   if (TranslateShortcut(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
+}
+
+// Key presses and releases, and the characters TranslateMessage posts for
+// them (all of them between WM_KEYFIRST and WM_KEYLAST), in the order they
+// came; whatever else waits stays in the queue. Bounded, for a key held
+// down keeps repeating.
+void Win32Toolkit::HandlePendingKeys() {
+  MSG message;
+  for (int handled = 0; handled < 100000 && PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+       ++handled) {
+    HandleQueued(message);
+  }
 }
 
 HFONT Win32Toolkit::FontHandle(int font) {
@@ -765,7 +781,13 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       return 0;
     }
     case WM_CLOSE:
-      // A close request is the program's to answer; the window stays.
+      // Keys typed before the request may still wait in the queue: the
+      // window manager's close comes posted under Wine (as WM_SYSCOMMAND),
+      // and the queue hands out posted messages before input. They reach
+      // the editor first, so that what the program saves at the close
+      // holds them. A close request is the program's to answer; the window
+      // stays.
+      HandlePendingKeys();
       Raise(kCloseEvent, record.number, record.number, 0);
       return 0;
     case WM_PAINT:

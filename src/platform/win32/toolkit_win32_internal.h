@@ -170,6 +170,11 @@ class Win32Toolkit final : public Toolkit {
   class QuietEditor;     // toolkit_win32.cpp
 
   void PumpOneMessage();
+  // A message taken from the queue: offered to the shortcut tables, then
+  // translated and dispatched.
+  void HandleQueued(MSG& message);
+  // The keyboard's messages already in the queue, handled now.
+  void HandlePendingKeys();
 
   // Shortcut tables (accelerators.cpp).
   bool TranslateShortcut(MSG& message);
