@@ -19,6 +19,7 @@ inline constexpr KeyValue kModifierKeys = kShiftKey | kCtrlKey | kAltKey;
 inline constexpr KeyValue kKeyTab = 0x09;
 inline constexpr KeyValue kKeyReturn = 0x0D;
 inline constexpr KeyValue kKeyEscape = 0x1B;
+inline constexpr KeyValue kKeyInsert = 0x2D;
 inline constexpr KeyValue kKeyF1 = 0x70;
 inline constexpr KeyValue kKeyF3 = 0x72;
 inline constexpr KeyValue kKeyF5 = 0x74;

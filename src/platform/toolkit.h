@@ -217,13 +217,18 @@ class Toolkit {
   virtual void SetAccessibleName(int window, int control, const Text& name) = 0;
 
   // The editor. Positions count UTF-16 code units, a line break as one.
-  // Plain text: one font and one colour for all of the text.
+  // Plain text: one font and one colour for all of the text. The user's
+  // paste (Ctrl+V, Shift+Insert) puts the clipboard's text in place of the
+  // selection, or at the caret, as plain text with the editor's line
+  // breaks: one step of the editor's undo, as every insertion below is. A
+  // clipboard without text changes nothing.
   virtual void SetPlainTextMode(int window, int control) = 0;
   virtual void SetEditorBackground(int window, int control, Colour colour) = 0;
   // For all text in the editor and all text entered later.
   virtual void SetEditorTextColour(int window, int control, Colour colour) = 0;
   // Replaces the selection, or inserts at the caret; the caret ends after
-  // the insertion. Raises the change event; not undoable.
+  // the insertion. Raises the change event. One step of the editor's undo:
+  // the history before it stays.
   virtual void ReplaceSelection(int window, int control, const Text& text) = 0;
   // The position of the first match at or after `start`, letter case
   // ignored, or -1.

@@ -44,6 +44,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -115,6 +117,14 @@ class Backend {
   virtual void PressKey(KeyValue key) = 0;
   // Lower-case letters typed one key each into the focused control.
   virtual void Type(const Text& letters) = 0;
+  // The user types the letters into the focused control of the active
+  // window and closes the window at once: the close request comes while
+  // the keys may still wait to be handled, as a window manager's close
+  // does when it overtakes keys typed quickly.
+  virtual void TypeThenRequestClose(const Text& letters, int window) = 0;
+  // What the clipboard holds from now on.
+  enum class Clip { Text, Nothing, Picture };
+  virtual void SetClipboard(Clip what, const Text& text = {}) = 0;
   // The control paints itself now, with its after-paint hook.
   virtual void Paint(int window, int control) = 0;
   // A window that was just shown is on the screen, its first paint done.
@@ -169,6 +179,14 @@ class FakeBackend final : public Backend {
   void Type(const Text& letters) override {
     const int window = toolkit_.ActiveWindow();
     toolkit_.Type(letters, window, FocusedControl(window));
+  }
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    Type(letters);
+    toolkit_.RequestClose(window);
+  }
+  // The fake's clipboard knows text only.
+  void SetClipboard(Clip what, const Text& text) override {
+    toolkit_.SetClipboard(what == Clip::Text ? std::optional<Text>(text) : std::nullopt);
   }
   void Paint(int window, int control) override { toolkit_.Paint(window, control); }
   bool ShowsTitle(const Text& title) override {
@@ -238,8 +256,7 @@ void CALLBACK AnswerOpenDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 // Real key strokes, as the keyboard sends them to the window in the
 // foreground: the modifiers down, the key down and up, the modifiers up.
-void SendKey(KeyValue key) {
-  std::vector<INPUT> inputs;
+void AddKeyStrokes(KeyValue key, std::vector<INPUT>& inputs) {
   const auto add = [&](WORD virtualKey, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -260,7 +277,27 @@ void SendKey(KeyValue key) {
   for (const auto& m : modifiers) {
     if (key & m.bit) add(m.virtualKey, true);
   }
+}
+
+void SendKey(KeyValue key) {
+  std::vector<INPUT> inputs;
+  AddKeyStrokes(key, inputs);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The clipboard holds this from now on, the window its owner.
+void PutOnClipboard(HWND owner, Backend::Clip what, const Text& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  if (what == Backend::Clip::Text) {
+    const std::wstring wide = Wide(text);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(data), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+  }
+  if (what == Backend::Clip::Picture) SetClipboardData(CF_BITMAP, CreateBitmap(4, 4, 1, 32, nullptr));
+  CloseClipboard();
 }
 
 // Handles native messages until the key strokes and whatever they posted
@@ -387,6 +424,18 @@ class Win32Backend final : public Backend {
     for (const char16_t letter : letters) PressKey(static_cast<KeyValue>(letter - u'a' + u'A'));
   }
 
+  // The keys go into the thread's input queue unhandled; the window
+  // manager's close comes as Wine gives it, a posted WM_SYSCOMMAND, which
+  // the queue hands out before input.
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    std::vector<INPUT> inputs;
+    for (const char16_t letter : letters) AddKeyStrokes(static_cast<KeyValue>(letter - u'a' + u'A'), inputs);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    PostMessageW(Handle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
+  void SetClipboard(Clip what, const Text& text) override { PutOnClipboard(Handle(0), what, text); }
+
   // What a window system does when something is uncovered: the control is
   // invalid, and painted at once.
   void Paint(int window, int control) override {
@@ -447,6 +496,7 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> QtKey(KeyValue key) {
   if (code == kKeyTab) qtKey = (key & kShiftKey) ? Qt::Key_Backtab : Qt::Key_Tab;
   if (code == kKeyReturn) qtKey = Qt::Key_Return;
   if (code == kKeyEscape) qtKey = Qt::Key_Escape;
+  if (code == kKeyInsert) qtKey = Qt::Key_Insert;
   return {qtKey, modifiers};
 }
 
@@ -611,6 +661,31 @@ class QtBackend final : public Backend {
 
   void Type(const Text& letters) override {
     for (const char16_t letter : letters) PressKey(static_cast<KeyValue>(letter - u'a' + u'A'));
+  }
+
+  // Posted, as the window system's events wait in Qt's queue, in the order
+  // they came: the keys to the focused widget, then the close.
+  void TypeThenRequestClose(const Text& letters, int window) override {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const char16_t letter : letters) {
+      const QString typed(QChar{letter});
+      const auto key = static_cast<Qt::Key>(Qt::Key_A + (letter - u'a'));
+      QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, typed));
+      QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, typed));
+    }
+    QCoreApplication::postEvent(Widget(window), new QCloseEvent);
+  }
+
+  void SetClipboard(Clip what, const Text& text) override {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (what == Clip::Text) clipboard->setText(ToQString(text));
+    if (what == Clip::Nothing) clipboard->clear();
+    if (what == Clip::Picture) {
+      QImage picture(4, 4, QImage::Format_RGB32);
+      picture.fill(Qt::red);
+      clipboard->setImage(picture);
+    }
   }
 
   // What a window system does when something is uncovered: the control is
@@ -934,6 +1009,99 @@ TEST_P(ToolkitContract, ReplacingTheSelectionRaisesTheChangeAndLeavesTheCaretAft
   EXPECT_EQ(controlEvents.size(), 7u);
 }
 
+// The user's paste keys put the clipboard's text, as plain text with the
+// editor's line breaks, in place of the selection or at the caret, and the
+// caret after it. Whatever else the note holds stays; a clipboard without
+// text changes nothing.
+TEST_P(ToolkitContract, APasteReplacesTheSelectionWithTheClipboardsText) {
+  using Clip = Backend::Clip;
+  const KeyValue shiftInsert = kShiftKey | kKeyInsert;
+  const struct {
+    const char* name;
+    Text before;
+    int start, end;  // the selection; -1, -1 the caret at the end
+    Clip clip;
+    Text clipped;
+    KeyValue key;
+    Text after;
+    Text typedAfter;  // once "|" is typed then
+  } cases[] = {
+      {"Ctrl+V at the end", u"Shopping list\r\n- milk\r\n- bread\r\n", -1, -1, Clip::Text, u"Shopping list",
+       Ctrl('V'), u"Shopping list\r\n- milk\r\n- bread\r\nShopping list",
+       u"Shopping list\r\n- milk\r\n- bread\r\nShopping list|"},
+      {"Ctrl+V at the start", u"tail", 0, 0, Clip::Text, u"head ", Ctrl('V'), u"head tail", u"head |tail"},
+      {"Shift+Insert over a selection", u"one two three", 4, 7, Clip::Text, u"2", shiftInsert, u"one 2 three",
+       u"one 2| three"},
+      {"over a selection across lines", u"a\r\nb\r\nc", 1, 3, Clip::Text, u"-", Ctrl('V'), u"a-\r\nc", u"a-|\r\nc"},
+      {"lines of every break", u"ab", 1, 1, Clip::Text, u"x\r\ny\nz\rw", Ctrl('V'), u"ax\r\ny\r\nz\r\nwb",
+       u"ax\r\ny\r\nz\r\nw|b"},
+      {"beyond the first plane", u"", 0, 0, Clip::Text, u"\u2713 \U0001F600", shiftInsert, u"\u2713 \U0001F600",
+       u"\u2713 \U0001F600|"},
+      {"an empty clipboard", u"kept", 1, 3, Clip::Nothing, {}, Ctrl('V'), u"kept", u"k|t"},
+      {"empty text", u"kept", 1, 3, Clip::Text, u"", Ctrl('V'), u"kept", u"k|t"},
+      {"a picture and no text", u"kept", 1, 3, Clip::Picture, {}, shiftInsert, u"kept", u"k|t"},
+  };
+  OpenEditorWindow();
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  std::vector<Event>& changes = Record(kControlEvent);
+  for (const auto& c : cases) {
+    toolkit().SetControlText(0, kEditor, c.before);
+    toolkit().SetSelection(0, kEditor, c.start, c.end);
+    backend().SetClipboard(c.clip, c.clipped);
+    changes.clear();
+    backend().PressKey(c.key);
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), c.after) << c.name;
+    EXPECT_EQ(changes.empty(), c.after == c.before) << c.name << ": a change is raised when the text changed";
+    toolkit().ReplaceSelection(0, kEditor, u"|");
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), c.typedAfter) << c.name;
+  }
+}
+
+// A tick, a date or a paste is one step of the editor's undo, and the steps
+// before it stay: Ctrl+Z takes it back alone, then the typing before it;
+// the text the program set is no step.
+TEST_P(ToolkitContract, ATickADateOrAPasteIsOneUndoableStepAfterTheTyping) {
+  const struct {
+    const char* name;
+    int start, end;  // selected after the typing; -1, -1 leaves the caret
+    Text inserted;
+    bool pasted;  // by the user's Ctrl+V, not by ReplaceSelection
+    Text after;
+  } cases[] = {
+      {"a tick", -1, -1, u"\u2713 ", false, u"note ab\u2713 "},
+      {"a date over a selection", 5, 6, u"2024-05-06", false, u"note 2024-05-06b"},
+      {"lines", -1, -1, u"x\r\ny", false, u"note abx\r\ny"},
+      {"a paste", -1, -1, u"pasted\r\nline", true, u"note abpasted\r\nline"},
+  };
+  OpenEditorWindow();
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  for (const auto& c : cases) {
+    toolkit().SetControlText(0, kEditor, u"note ");
+    toolkit().SetSelection(0, kEditor, -1, -1);
+    backend().Type(u"ab");
+    ASSERT_EQ(toolkit().ControlText(0, kEditor), u"note ab") << c.name;
+    if (c.start != -1) toolkit().SetSelection(0, kEditor, c.start, c.end);
+    if (c.pasted) {
+      backend().SetClipboard(Backend::Clip::Text, c.inserted);
+      backend().PressKey(Ctrl('V'));
+    } else {
+      toolkit().ReplaceSelection(0, kEditor, c.inserted);
+    }
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), c.after) << c.name;
+    backend().PressKey(Ctrl('Z'));
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), u"note ab") << c.name << ": the insertion alone is taken back";
+    // The typing, in as many steps as the control makes of it.
+    for (int key = 0; key < 2 && toolkit().ControlText(0, kEditor) != u"note "; ++key) {
+      backend().PressKey(Ctrl('Z'));
+    }
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), u"note ") << c.name << ": the typing before it is taken back";
+    backend().PressKey(Ctrl('Z'));
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), u"note ") << c.name << ": the text set is no step";
+  }
+}
+
 TEST_P(ToolkitContract, FindTextSearchesForwardFromAStartIgnoringCase) {
   OpenEditorWindow();
   // Positions 0-9, a break at 10, 11-21, a break at 22, 23-27.
@@ -1194,6 +1362,21 @@ TEST_P(ToolkitContract, TheCountedLengthIsThatOfTheWholeText) {
   EXPECT_EQ(toolkit().ControlTextLength(0, kInput), 5);
   EXPECT_EQ(toolkit().ControlTextLength(0, 99), 0);
   EXPECT_EQ(toolkit().ControlTextLength(9, kEditor), 0);
+}
+
+// Keys typed before the close request reach the editor before the close
+// event does, so the last save holds them, however quickly the request
+// came after them.
+TEST_P(ToolkitContract, KeysTypedBeforeACloseRequestReachTheEditorFirst) {
+  OpenEditorWindow();
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  std::optional<Text> atClose;
+  toolkit().Events().Bind({kCloseEvent, 0}, [&] { atClose = toolkit().ControlText(0, kEditor); });
+  const Text letters = u"typedbeforetheclosecame";
+  backend().TypeThenRequestClose(letters, 0);
+  ASSERT_TRUE(backend().RunUntil([&] { return atClose.has_value(); }));
+  EXPECT_EQ(*atClose, letters);
 }
 
 TEST_P(ToolkitContract, ShowHideAndCloseWindows) {
@@ -2032,6 +2215,39 @@ TEST_F(Win32Editor, AHookMayReplaceOrRemoveItselfWhileItRuns) {
   for (int paint = 0; paint < 3; ++paint) Paint();
   EXPECT_EQ(firstRuns, 1);
   EXPECT_EQ(secondRuns, 1);
+}
+
+// The control's paste messages, as a context menu or another program sends
+// them, take the clipboard's text as the paste keys do: in place of the
+// selection, one step of the undo; without text there, nothing changes.
+TEST_F(Win32Editor, PasteMessagesPutTheClipboardsTextInPlaceOfTheSelection) {
+  using Clip = Backend::Clip;
+  const struct {
+    UINT message;
+    WPARAM format;
+    Clip clip;
+    Text after;
+  } cases[] = {
+      {WM_PASTE, 0, Clip::Text, u"Shopping list\r\nShopping list"},
+      {EM_PASTESPECIAL, CF_UNICODETEXT, Clip::Text, u"Shopping list\r\nShopping list"},
+      {EM_PASTESPECIAL, CF_TEXT, Clip::Text, u"Shopping list\r\nShopping list"},
+      {WM_PASTE, 0, Clip::Nothing, u"Shopping list\r\n- milk"},
+      {WM_PASTE, 0, Clip::Picture, u"Shopping list\r\n- milk"},
+  };
+  for (const auto& c : cases) {
+    toolkit_->SetControlText(0, kEditor, u"Shopping list\r\n- milk");
+    toolkit_->SetSelection(0, kEditor, 14, 20);
+    PutOnClipboard(GetParent(editor_), c.clip, u"Shopping list");
+    SendMessageW(editor_, c.message, c.format, 0);
+    EXPECT_EQ(toolkit_->ControlText(0, kEditor), c.after) << c.message << " " << static_cast<int>(c.clip);
+    SendMessageW(editor_, EM_UNDO, 0, 0);
+    EXPECT_EQ(toolkit_->ControlText(0, kEditor), u"Shopping list\r\n- milk") << c.message;
+  }
+  // A read-only editor takes nothing.
+  SendMessageW(editor_, EM_SETREADONLY, TRUE, 0);
+  PutOnClipboard(GetParent(editor_), Clip::Text, u"Shopping list");
+  SendMessageW(editor_, WM_PASTE, 0, 0);
+  EXPECT_EQ(toolkit_->ControlText(0, kEditor), u"Shopping list\r\n- milk");
 }
 
 // The toolkit cannot make an editor read-only; the control can.

@@ -75,6 +75,7 @@ void FakeToolkit::ShowTitle(Window& window) {
 }
 
 void FakeToolkit::Hold(Control& control, Text text) {
+  control.undo.clear();
   control.text = std::move(text);
   control.breaks = control.asked.kind == ControlKind::Editor
                        ? static_cast<int>(std::count(control.text.begin(), control.text.end(), u'\r'))
@@ -106,6 +107,7 @@ void FakeToolkit::Backspace(int window, int control) {
     if (start == 0) return;
     --start;
   }
+  c->undo.push_back({c->text, c->selectionStart, c->selectionEnd});
   const auto from = c->text.begin() + start, to = c->text.begin() + end;
   if (c->asked.kind == ControlKind::Editor) c->breaks -= static_cast<int>(std::count(from, to, u'\r'));
   c->text.erase(from, to);
@@ -195,6 +197,24 @@ void FakeToolkit::PressKey(KeyValue key) {
   if (!inEditor) return;
   if (key == kKeyReturn) Type(u"\r", window, w->focusedControl);
   if (key == kKeyTab) Type(u"\t", window, w->focusedControl);
+  if (key == Ctrl('V') || key == (kShiftKey | kKeyInsert)) Paste(window, w->focusedControl);
+  if (key == Ctrl('Z')) Undo(window, w->focusedControl);
+}
+
+void FakeToolkit::Paste(int window, int control) {
+  if (clipboard_ && !clipboard_->empty()) ReplaceSelection(window, control, *clipboard_);
+}
+
+void FakeToolkit::Undo(int window, int control) {
+  Control* c = Ctl(window, control);
+  if (!c || c->undo.empty()) return;
+  Control::Before before = std::move(c->undo.back());
+  c->undo.pop_back();
+  c->text = std::move(before.text);
+  c->breaks = static_cast<int>(std::count(c->text.begin(), c->text.end(), u'\r'));
+  c->selectionStart = before.selectionStart;
+  c->selectionEnd = before.selectionEnd;
+  Changed(window, control);
 }
 
 void FakeToolkit::MoveFocus(int window, bool forward) {
@@ -585,6 +605,7 @@ void FakeToolkit::ReplaceSelection(int window, int control, const Text& text) {
   const int end = std::max(c->selectionStart, c->selectionEnd);
   const bool editor = c->asked.kind == ControlKind::Editor;
   const Text inserted = editor ? ToEditorBreaks(text) : text;
+  c->undo.push_back({c->text, c->selectionStart, c->selectionEnd});
   if (editor) {
     c->breaks += static_cast<int>(std::count(inserted.begin(), inserted.end(), u'\r')) -
                  static_cast<int>(std::count(c->text.begin() + start, c->text.begin() + end, u'\r'));

@@ -47,6 +47,14 @@ class FakeToolkit final : public Toolkit {
     int afterPaintInstalls = 0;  // how many times a hook was put in place over none
     int label = 0;        // the static text that names it, 0 for none
     Text accessibleName;  // as set by the program
+    // What each change of the text by the user or by ReplaceSelection
+    // replaced, the last one last, for the editor's undo (Ctrl+Z); a whole
+    // text set by the program starts it anew.
+    struct Before {
+      Text text;
+      int selectionStart = 0, selectionEnd = 0;
+    };
+    std::vector<Before> undo;
   };
   // What the after-paint hook drew, one record per character.
   struct Drawn {
@@ -97,8 +105,11 @@ class FakeToolkit final : public Toolkit {
   void RequestClose(int window);
   void DropFiles(std::vector<Text> paths, int window = 0, int control = 11);
   void EndSession();
-  // A key press in the active window, as the keyboard delivers it.
+  // A key press in the active window, as the keyboard delivers it. In an
+  // editor, Ctrl+V and Shift+Insert paste and Ctrl+Z undoes one change.
   void PressKey(KeyValue key);
+  // What the clipboard holds: text, or none (nothing, or a picture).
+  void SetClipboard(std::optional<Text> text) { clipboard_ = std::move(text); }
   // The control paints itself, then its after-paint hook runs.
   Painted Paint(int window = 0, int control = 11);
   // A paint that drew only this part of the control again.
@@ -200,6 +211,10 @@ class FakeToolkit final : public Toolkit {
   void ActivateNextVisible();
   void MoveFocus(int window, bool forward);
   void Changed(int window, int control);
+  // The clipboard's text in place of the selection, one undoable change;
+  // with no text there, nothing.
+  void Paste(int window, int control);
+  void Undo(int window, int control);
   template <typename Answer>
   void Modal(Answer answer);
   // A whole text as the editor holds it.
@@ -237,6 +252,7 @@ class FakeToolkit final : public Toolkit {
   int active_ = -1;
   bool released_ = false;
   std::map<char16_t, Text> shownAs_;
+  std::optional<Text> clipboard_;
 };
 
 }  // namespace orvel

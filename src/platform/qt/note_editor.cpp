@@ -163,9 +163,13 @@ void NoteEditor::Select(int start, int end) {
   ensureCursorVisible();
 }
 
+// An edit block of its own: one step of the undo, which Qt would otherwise
+// merge with the typing just before it.
 void NoteEditor::ReplaceSelection(const Text& text) {
   QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
   cursor.insertText(WithLineFeeds(text));
+  cursor.endEditBlock();
   setTextCursor(cursor);
   ensureCursorVisible();
 }
@@ -274,10 +278,11 @@ std::optional<QString> NoteEditor::PastedText(const QMimeData* source) {
 bool NoteEditor::canInsertFromMimeData(const QMimeData* source) const { return PastedText(source).has_value(); }
 
 // Whatever is pasted or dropped as text arrives as plain text, its line
-// breaks as the editor's own; it takes the editor's font and colours.
+// breaks as the editor's own; it takes the editor's font and colours. No
+// text at all leaves the selection as it is.
 void NoteEditor::insertFromMimeData(const QMimeData* source) {
   const std::optional<QString> text = PastedText(source);
-  if (!text) return;
+  if (!text || text->isEmpty()) return;
   textCursor().insertText(WithLineFeeds(FromQString(*text)));
   ensureCursorVisible();
 }

@@ -105,8 +105,8 @@ void Win32Toolkit::SetAfterPaint(int window, int control, AfterPaint hook) {
   } else {
     record->afterPaint = nullptr;
     // The replaced procedure goes back only while ours is the one in place.
-    // When another was put in front of ours since (the drop procedure), it
-    // calls ours, so ours stays and passes every message on, hook or none.
+    // When another was put in front of ours since, it calls ours, so ours
+    // stays and passes every message on, hook or none.
     if (record->paintProc && CurrentProc(hwnd) == &Win32Toolkit::AfterPaintProc) {
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->paintProc));
       record->paintProc = nullptr;

@@ -74,9 +74,11 @@ void SetScrollPosition(HWND editor, POINT position) {
   SendMessageW(editor, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&position));
 }
 
-// Not undoable (wParam FALSE); the control sends EN_CHANGE.
+// One step of the control's undo (wParam TRUE): with FALSE the control
+// empties its whole undo history, the typing before the insertion with it.
+// The control sends EN_CHANGE.
 void ReplaceSelection(HWND editor, const std::wstring& text) {
-  SendMessageW(editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 // FR_DOWN is needed: since version 2.0 the control searches backwards

@@ -286,8 +286,12 @@ class Win32System final : public System {
     return true;
   }
 
-  // Explorer selects the file it is given after "/select,".
-  bool ShowInFileManager(const Text& path) override { return StartProgram(u"explorer", u"/select, " + path); }
+  // Explorer selects the file it is given after "/select,". Quoted: a
+  // comma, like a space, would end the path there (a path cannot hold a
+  // quote of its own).
+  bool ShowInFileManager(const Text& path) override {
+    return StartProgram(u"explorer", u"/select,\"" + path + u"\"");
+  }
 
   // The program's name in quotes, a space, the parameters as they are.
   bool StartProgram(const Text& program, const Text& parameters) override {

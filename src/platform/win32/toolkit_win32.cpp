@@ -9,6 +9,7 @@
 #include "platform/win32/toolkit_win32.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -388,6 +389,10 @@ void Win32Toolkit::CreateControl(const ControlSpec& wanted) {
     rich::AllowLongestText(hwnd);
     rich::TurnOffWordWrap(hwnd);
     rich::SetEventMask(hwnd, ENM_CHANGE);
+    ControlRecord* record = window->controls[wanted.number].get();
+    AttachRecord(hwnd, record);
+    record->nativeProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Toolkit::EditorProc)));
   }
   SetWindowTextW(hwnd, Wide(wanted.text).c_str());
 }
@@ -527,18 +532,16 @@ int Win32Toolkit::FindText(int window, int control, int start, const Text& text)
 }
 
 void Win32Toolkit::EnableFileDrops(int window, int control) {
-  ControlRecord* record = FindControl(window, control);
-  if (!record || record->kind != ControlKind::Editor || record->nativeProc) return;
+  HWND editor = EditorHandle(window, control);
+  if (!editor) return;
   // The rich edit registers an OLE drop target of its own (when OLE is
   // initialised in the thread), which takes text, not file lists, and
   // which a drag prefers to WM_DROPFILES. Without it, a drop of files
-  // comes as WM_DROPFILES, which the subclass below turns into a DropEvent
-  // before the control sees it, so the control's EN_DROPFILES is not needed.
-  RevokeDragDrop(record->hwnd);
-  AttachRecord(record->hwnd, record);
-  record->nativeProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(record->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Toolkit::DropTargetProc)));
-  DragAcceptFiles(record->hwnd, TRUE);
+  // comes as WM_DROPFILES, which the editor procedure turns into a
+  // DropEvent before the control sees it, so the control's EN_DROPFILES is
+  // not needed.
+  RevokeDragDrop(editor);
+  DragAcceptFiles(editor, TRUE);
 }
 
 Rect Win32Toolkit::FormattingRect(int window, int control) {
@@ -606,9 +609,25 @@ void Win32Toolkit::Release() {
 void Win32Toolkit::PumpOneMessage() {
   MSG message;
   if (GetMessageW(&message, nullptr, 0, 0) <= 0) return;
+  HandleQueued(message);
+}
+
+void Win32Toolkit::HandleQueued(MSG& message) {
   if (TranslateShortcut(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
+}
+
+// Key presses and releases, and the characters TranslateMessage posts for
+// them (all of them between WM_KEYFIRST and WM_KEYLAST), in the order they
+// came; whatever else waits stays in the queue. Bounded, for a key held
+// down keeps repeating.
+void Win32Toolkit::HandlePendingKeys() {
+  MSG message;
+  for (int handled = 0; handled < 100000 && PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+       ++handled) {
+    HandleQueued(message);
+  }
 }
 
 HFONT Win32Toolkit::FontHandle(int font) {
@@ -694,6 +713,38 @@ void Win32Toolkit::HandleDrop(const ControlRecord& control, HDROP drop) {
   DragFinish(drop);
 }
 
+namespace {
+
+// The clipboard's text, up to its first zero; nothing when it holds no
+// text or cannot be opened (another program has it open).
+std::optional<std::wstring> ClipboardText(HWND owner) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return std::nullopt;
+  std::optional<std::wstring> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
+      text.emplace(characters, std::find(characters, characters + room, L'\0'));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+// The rich edit's own paste is not used: Wine's replaces the whole text of
+// a plain-text control with the clipboard's (an empty clipboard empties
+// it), and other versions may bring formats along. The clipboard's text
+// goes in as one undoable replacement of the selection instead, its line
+// breaks made the control's own by the insertion.
+void Win32Toolkit::Paste(const ControlRecord& control) {
+  if (rich::IsReadOnly(control.hwnd)) return;
+  const std::optional<std::wstring> text = ClipboardText(control.window->hwnd);
+  if (!text || text->empty()) return;
+  rich::ReplaceSelection(control.hwnd, *text);
+}
+
 LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = record.hwnd;
   switch (message) {
@@ -730,7 +781,13 @@ LRESULT Win32Toolkit::HandleMessage(WindowRecord& record, UINT message, WPARAM w
       return 0;
     }
     case WM_CLOSE:
-      // A close request is the program's to answer; the window stays.
+      // Keys typed before the request may still wait in the queue: the
+      // window manager's close comes posted under Wine (as WM_SYSCOMMAND),
+      // and the queue hands out posted messages before input. They reach
+      // the editor first, so that what the program saves at the close
+      // holds them. A close request is the program's to answer; the window
+      // stays.
+      HandlePendingKeys();
       Raise(kCloseEvent, record.number, record.number, 0);
       return 0;
     case WM_PAINT:
@@ -805,8 +862,23 @@ LRESULT CALLBACK Win32Toolkit::WindowProc(HWND hwnd, UINT message, WPARAM wParam
   return record->toolkit->HandleMessage(*record, message, wParam, lParam);
 }
 
-// The editor's own procedure, in front of the rich edit's, once it takes drops.
-LRESULT CALLBACK Win32Toolkit::DropTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Whether a key press is one of the paste keys: Ctrl+V, Shift+Insert.
+// With Alt (or AltGr, which is Ctrl+Alt) held, V types a character.
+bool IsPasteKey(WPARAM virtualKey) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  if (alt) return false;
+  return (virtualKey == 'V' && ctrl) || (virtualKey == VK_INSERT && shift && !ctrl);
+}
+
+}  // namespace
+
+// The editor's own procedure, in front of the rich edit's from its
+// creation: drops of files, and every way of pasting.
+LRESULT CALLBACK Win32Toolkit::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* control = AttachedRecord(hwnd);
   if (!control) return DefWindowProcW(hwnd, message, wParam, lParam);
   const WNDPROC native = control->nativeProc;
@@ -814,10 +886,18 @@ LRESULT CALLBACK Win32Toolkit::DropTargetProc(HWND hwnd, UINT message, WPARAM wP
     case WM_DROPFILES:
       control->window->toolkit->HandleDrop(*control, reinterpret_cast<HDROP>(wParam));
       return 0;
+    case WM_KEYDOWN:
+      if (!IsPasteKey(wParam)) break;
+      control->window->toolkit->Paste(*control);
+      return 0;
+    case WM_PASTE:
+    case EM_PASTESPECIAL:
+      control->window->toolkit->Paste(*control);
+      return 0;
     case WM_NCDESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native));
-      // The record goes only after the procedures behind this one (the
-      // after-paint one among them) have had the message too.
+      // The record goes only after the control's own procedure has had the
+      // message too; the after-paint one, in front, still reads it after.
       const LRESULT result = CallWindowProcW(native, hwnd, message, wParam, lParam);
       DetachRecord(hwnd);
       return result;

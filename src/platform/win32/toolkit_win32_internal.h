@@ -44,7 +44,9 @@ struct ControlRecord {
   ControlKind kind = ControlKind::Editor;
   HWND hwnd = nullptr;
   int font = 0;                  // the font number it was given, 0 for none
-  WNDPROC nativeProc = nullptr;  // set once the control is subclassed for drops
+  // An editor's own procedure, which the editor procedure (drops, paste)
+  // sits in front of from the editor's creation.
+  WNDPROC nativeProc = nullptr;
   // Set while the after-paint procedure is in the control's chain: the
   // procedure it replaced, which it passes every message to.
   WNDPROC paintProc = nullptr;
@@ -168,6 +170,11 @@ class Win32Toolkit final : public Toolkit {
   class QuietEditor;     // toolkit_win32.cpp
 
   void PumpOneMessage();
+  // A message taken from the queue: offered to the shortcut tables, then
+  // translated and dispatched.
+  void HandleQueued(MSG& message);
+  // The keyboard's messages already in the queue, handled now.
+  void HandlePendingKeys();
 
   // Shortcut tables (accelerators.cpp).
   bool TranslateShortcut(MSG& message);
@@ -209,12 +216,14 @@ class Win32Toolkit final : public Toolkit {
   // The window gets the title the program set, now.
   void ShowTitle(WindowRecord& record);
   void HandleDrop(const ControlRecord& control, HDROP drop);
+  // The clipboard's text in place of the editor's selection.
+  void Paste(const ControlRecord& control);
 
-  // The window procedure and the drop procedure in front of the editor's.
+  // The window procedure and the editor procedure in front of the rich edit's.
   LRESULT HandleMessage(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
   static int BackgroundColour(const WindowRecord& record);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK DropTargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
   ATOM classAtom_ = 0;
