@@ -223,6 +223,7 @@ class NoFlushSystem final : public System {
     return inner_.ReplaceAtomically(source, target);
   }
   void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
+  int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
   bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }
   bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
   Text FullPath(const Text& path) override { return inner_.FullPath(path); }

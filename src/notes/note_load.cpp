@@ -29,6 +29,9 @@ bool ReadyToLeave(ProgramState& state) {
 
 LoadResult LoadNote(ProgramState& state) {
   const Text path = state.notePath;
+  // A save of a note with other names that a crash cut short is finished
+  // first, from the whole copy it left.
+  FinishCutShortWrite(state.system, path);
   // Made empty when it is not there; others may read it meanwhile, not write.
   NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote,
                                  {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});

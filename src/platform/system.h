@@ -142,8 +142,8 @@ class System {
   // `target` holds its old bytes or all of the new ones, never a mix; the
   // replacement is pushed through to the disk. Works whether or not
   // `target` exists. `target` keeps its permissions, and its owner and
-  // group where the process may set them; a new `target` gets the
-  // permissions a new file gets by default. Fails, changing nothing, where
+  // group where the process may set them; a new `target` keeps the
+  // permissions `source` has. Fails, changing nothing, where
   // `target` may not be replaced (write-protected, a folder, a pipe or a
   // device, or held open by a program that does not share it for deletion).
   // `target` is no link: callers resolve links first.
@@ -155,6 +155,10 @@ class System {
   // changes where `original` is not there. Where the platform keeps rights
   // in the folder (Windows), the copy keeps what its folder gives it.
   virtual void LimitAccessLike(const Text& copy, const Text& original) = 0;
+
+  // How many names (hard links) the file at the path has; 1 where the
+  // file system has no such thing, 0 where there is no file.
+  virtual int LinkCount(const Text& path) = 0;
 
   // Deletes a file. False when it failed.
   virtual bool RemoveFile(const Text& path) = 0;

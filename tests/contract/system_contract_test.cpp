@@ -581,8 +581,8 @@ TEST(PlatformSystem, ReplaceAtomicallyKeepsOwnerGroupAndPermissions) {
 }
 
 // Words never become readable to others through a copy: a file made
-// owner-only is so whatever the umask, a new note gets the default rights
-// though its temporary file was owner-only, and a copy gets no more rights
+// owner-only is so whatever the umask, a new file (and a new note put in
+// place from it) gets the default rights, and a copy gets no more rights
 // than its note has, the group's only with the note's group.
 TEST(PlatformSystem, CopiesGetNoMoreRightsThanTheirNote) {
   auto system = MakePlatformSystem();
@@ -601,7 +601,7 @@ TEST(PlatformSystem, CopiesGetNoMoreRightsThanTheirNote) {
   ASSERT_TRUE(make(base + u"private", true));
   EXPECT_EQ(mode(base + u"private"), 0600u);
   umask(027);
-  ASSERT_TRUE(make(base + u"temp", true));
+  ASSERT_TRUE(make(base + u"temp", false));
   ASSERT_TRUE(system->ReplaceAtomically(base + u"temp", base + u"new note"));
   EXPECT_EQ(mode(base + u"new note"), 0640u) << "as a new file, under the umask";
   umask(saved);
@@ -621,6 +621,21 @@ TEST(PlatformSystem, CopiesGetNoMoreRightsThanTheirNote) {
   ASSERT_TRUE(make(base + u"copy", true));
   system->LimitAccessLike(base + u"copy", base + u"gone");
   EXPECT_EQ(mode(base + u"copy"), 0600u) << "no note: the copy stays private";
+  std::filesystem::remove_all(folder);
+}
+
+TEST(PlatformSystem, LinkCountCountsAFilesNames) {
+  auto system = MakePlatformSystem();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvel-links";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const Text note = Utf8ToText((folder / "note").string());
+  ASSERT_TRUE(system->OpenFile(note, kCreate) != nullptr);
+  EXPECT_EQ(system->LinkCount(note), 1);
+  std::filesystem::create_hard_link(folder / "note", folder / "also");
+  EXPECT_EQ(system->LinkCount(note), 2);
+  EXPECT_EQ(system->LinkCount(Utf8ToText((folder / "gone").string())), 0);
+  EXPECT_EQ(system->LinkCount(Utf8ToText(folder.string())), 0);
   std::filesystem::remove_all(folder);
 }
 

@@ -2,7 +2,9 @@
 // through the program's own safe write, until it is killed; with
 // "settings", writes the settings file over and over instead, its one key
 // alternating between two values. The driver kills it at random instants
-// and checks that the file always holds one of the two contents whole.
+// and checks that the file always holds one of the two contents whole;
+// "finish" first lets the program finish a write a kill cut short, as the
+// next load of the note does.
 #include <cstdio>
 #include <string>
 
@@ -22,11 +24,15 @@ std::string Lines(char letter, int count) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: save_probe FILE READY-FILE [settings]\n");
+    std::fprintf(stderr, "usage: save_probe FILE READY-FILE [settings|finish]\n");
     return 2;
   }
   auto system = orvel::MakePlatformSystem();
   const orvel::Text note = orvel::Utf8ToText(argv[1]);
+  if (argc > 3 && std::string(argv[3]) == "finish") {
+    orvel::FinishCutShortWrite(*system, note);
+    return 0;
+  }
   if (argc > 3 && std::string(argv[3]) == "settings") {
     const orvel::Text values[] = {orvel::Text(600, u'a'), orvel::Text(1500, u'b')};
     if (std::FILE* ready = std::fopen(argv[2], "w")) std::fclose(ready);

@@ -246,6 +246,39 @@ TEST(FilesAsTheyAre, ASaveThroughALinkWritesItsTargetAndTheLinkStays) {
   }
 }
 
+// A note with a second name (a hard link) keeps it: both names show the
+// saved text, and no copy is left behind. A save of such a note that a
+// crash cut short, in place, left the whole new text beside it; the next
+// load finishes the write from it before anything is shown.
+TEST(FilesAsTheyAre, ANoteWithOtherNamesKeepsThemAndACutShortWriteIsFinished) {
+  const Text other = u"C:\\notes\\also.txt";
+  const Text whole = u"C:\\notes\\.shared.txt.orvel-whole";
+  {
+    Harness h;
+    h.Put(kNote, "old");
+    h.system.AddHardLink(other, kNote);
+    h.system.SetPermissions(kNote, 0600);
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Type(u"new ");
+    h.Tick();
+    EXPECT_FALSE(h.state.marked);
+    EXPECT_EQ(h.File(kNote), "new old");
+    EXPECT_EQ(h.File(other), "new old");
+    EXPECT_EQ(h.system.LinkCount(kNote), 2);
+    EXPECT_EQ(h.system.Permissions(other), 0600u);
+    EXPECT_EQ(h.File(whole), "<no file>");
+  }
+  Harness h;
+  h.Put(kNote, "half writ");
+  h.system.AddHardLink(other, kNote);
+  h.Put(whole, "the whole new text");
+  h.Start({kNote});
+  EXPECT_EQ(h.EditorText(), u"the whole new text");
+  EXPECT_EQ(h.File(other), "the whole new text");
+  EXPECT_EQ(h.File(whole), "<no file>");
+}
+
 TEST(FilesAsTheyAre, APipeOrADeviceIsNoNote) {
   Harness h;
   const Text device = u"C:\\notes\\zero";

@@ -327,7 +327,7 @@ bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
   }
   auto node = found->second;
   const auto old = files_.find(to);
-  node->permissions = old != files_.end() ? old->second->permissions : 0644;
+  if (old != files_.end()) node->permissions = old->second->permissions;
   files_.erase(found);
   files_[to] = std::move(node);
   return true;
@@ -338,6 +338,17 @@ void FakeSystem::LimitAccessLike(const Text& copy, const Text& original) {
   const auto note = files_.find(Follow(Key(original)));
   if (made == files_.end() || note == files_.end()) return;
   made->second->permissions = 0600 | (note->second->permissions & 0066);
+}
+
+int FakeSystem::LinkCount(const Text& path) {
+  const auto found = files_.find(Follow(Key(path)));
+  if (found == files_.end() || found->second->special) return 0;
+  return static_cast<int>(std::count_if(files_.begin(), files_.end(),
+                                        [&found](const auto& entry) { return entry.second == found->second; }));
+}
+
+void FakeSystem::AddHardLink(const Text& path, const Text& existing) {
+  if (auto found = files_.find(Follow(Key(existing))); found != files_.end()) files_[Key(path)] = found->second;
 }
 
 void FakeSystem::SetPermissions(const Text& path, unsigned bits) {

@@ -78,6 +78,10 @@ class FakeSystem final : public System {
   bool ReplaceAtomically(const Text& source, const Text& target) override;
   bool RemoveFile(const Text& path) override;
   void LimitAccessLike(const Text& copy, const Text& original) override;
+  int LinkCount(const Text& path) override;
+  // A second name for the file that is there (a hard link): both names
+  // lead to the same bytes.
+  void AddHardLink(const Text& path, const Text& existing);
   // POSIX permission bits of a file, as the fake keeps them: 0644 for a new
   // file, 0600 for one made owner-only.
   void SetPermissions(const Text& path, unsigned bits);

@@ -33,17 +33,6 @@ Text PathText(std::string_view native) { return NativeBytesToText(native); }
 // What a new file asks for; the process's umask takes from it.
 constexpr mode_t kNewFileMode = 0644;
 
-// The process's umask, read without changing it (umask() would, for a
-// moment, for every thread).
-mode_t ProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  }
-  return 022;
-}
-
 // A path as a file URI: every byte but the unreserved ones and '/' in %XX
 // form, so that a comma or a space in a name stays part of it.
 std::string FileUri(const std::string& path) {
@@ -265,9 +254,6 @@ class PosixSystem final : public System {
         if (lchown(from.c_str(), info.st_uid, info.st_gid) != 0) lchown(from.c_str(), static_cast<uid_t>(-1), info.st_gid);
       }
       chmod(from.c_str(), info.st_mode & 07777);
-    } else {
-      // A new note: as any new file, not as Orvel's owner-only temporary.
-      chmod(from.c_str(), kNewFileMode & ~ProcessUmask());
     }
     if (rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename itself reaches the disk only with its folder.
@@ -279,6 +265,12 @@ class PosixSystem final : public System {
       close(dir);
     }
     return true;
+  }
+
+  int LinkCount(const Text& path) override {
+    struct stat info {};
+    if (stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<int>(info.st_nlink);
   }
 
   void LimitAccessLike(const Text& copy, const Text& original) override {

@@ -207,6 +207,15 @@ class Win32System final : public System {
   // what the note's folder gives, a copy elsewhere what its folder gives.
   void LimitAccessLike(const Text&, const Text&) override {}
 
+  int LinkCount(const Text& path) override {
+    const HANDLE handle = QueryHandle(Wide(path));
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION about{};
+    const bool known = OnDisk(handle) && GetFileInformationByHandle(handle, &about);
+    CloseHandle(handle);
+    return known ? static_cast<int>(about.nNumberOfLinks) : 0;
+  }
+
   bool RemoveFile(const Text& path) override { return DeleteFileW(Wide(path).c_str()) != 0; }
 
   bool CreateFolder(const Text& path) override {
