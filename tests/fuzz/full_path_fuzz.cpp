@@ -1,11 +1,14 @@
 // Paths made full by their names alone, on arbitrary bytes (the bytes of a
 // name that are not UTF-8 kept), in both styles: the result is full, holds
 // no "." or ".." name, keeps every name's bytes, and making it full again
-// changes nothing.
+// changes nothing. The name of a copy of the file (a rescue copy, a kept
+// version) always fits the file system's 255 bytes and keeps its stamp.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/file_write.h"
+#include "notes/locations.h"
 #include "platform/paths.h"
 
 namespace {
@@ -44,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvel::Text full = orvel::LexicalFullPath(path, base);
   if (path.empty() != full.empty()) __builtin_trap();
   if (full.empty()) return 0;
+  const orvel::Text copy =
+      orvel::DatedCopyName(u"", orvel::PathFileName(full), u"not saved", {2026, 12, 13, 6, 7, 8}, 1 + data[0] % 3);
+  if (orvel::TextToNativeBytes(copy).size() > orvel::kLongestName) __builtin_trap();
+  if (copy.find(u" (not saved 2026-12-13 06-07-08)") == orvel::Text::npos) __builtin_trap();
   // The names keep their bytes: the full path is bytes too, and no byte
   // became U+FFFD, which would name a namesake.
   if (orvel::NativeBytesToText(orvel::TextToNativeBytes(full)) != full) __builtin_trap();
