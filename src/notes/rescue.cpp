@@ -112,10 +112,11 @@ Text TakeRecordedRescueCopy(ProgramState& state) {
   std::vector<Text> copies = ReadRecord(system, record);
   // A copy the user removed or moved meanwhile is no longer waiting.
   std::erase_if(copies, [&system](const Text& copy) { return system.Inspect(copy).kind != PathKind::File; });
-  const Text first = copies.empty() ? Text() : copies.front();
-  if (!copies.empty()) copies.erase(copies.begin());
+  // The newest first: the words the user left last.
+  const Text newest = copies.empty() ? Text() : copies.back();
+  if (!copies.empty()) copies.pop_back();
   WriteRecord(system, record, copies);
-  return first;
+  return newest;
 }
 
 LeaveResult SecureNoteBeforeLeaving(ProgramState& state) {

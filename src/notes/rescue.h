@@ -3,8 +3,8 @@
 // write-protected, its disk full), the editor's text goes to a rescue copy
 // first: a new file named after the note, in the data folder, else the
 // documents folder, else Orvel's folder in the user's private data folder,
-// else the system's temporary folder. Every copy is recorded, and the next
-// start shows it.
+// else the system's temporary folder. Every copy is recorded, and a later
+// start shows it, the newest first.
 #pragma once
 
 #include "core/program_state.h"
@@ -27,8 +27,8 @@ struct RescueCopy {
 // of a copy that failed.
 RescueCopy WriteRescueCopy(ProgramState& state);
 
-// The first recorded rescue copy that is still there, taken off the record
-// (the others stay for later starts); empty when there is none.
+// The newest recorded rescue copy that is still there, taken off the
+// record (the others stay for later starts); empty when there is none.
 Text TakeRecordedRescueCopy(ProgramState& state);
 
 enum class Leaving {

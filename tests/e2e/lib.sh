@@ -137,6 +137,9 @@ use_program() {
   fi
   cp "$1" "$program"
   program_log=$2/program.log
+  # The user's private data (where rescue copies are recorded) belongs to
+  # the test, not to whoever runs it.
+  export XDG_STATE_HOME=$2/state
 }
 
 # The program's form of a path.
