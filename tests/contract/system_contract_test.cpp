@@ -336,6 +336,22 @@ TEST_P(SystemContract, InspectTellsWhatAPathIsAndWhenItsFileChanged) {
   EXPECT_EQ(system().Inspect(path).size, 5);
 }
 
+// Another file put in a file's place has another identity, whatever its
+// size and time; the same file written again keeps its identity.
+TEST_P(SystemContract, AFilePutInAnotherOnesPlaceHasAnIdentityOfItsOwn) {
+  const Text path = Path(u"note.txt"), other = Path(u"other.txt");
+  Put(path, "one");
+  const FileIdentity first = system().Inspect(path).identity;
+  EXPECT_NE(first, FileIdentity{});
+  Put(path, "two");
+  EXPECT_EQ(system().Inspect(path).identity, first) << "written in place";
+  Put(other, "six");
+  EXPECT_NE(system().Inspect(other).identity, first);
+  ASSERT_TRUE(system().ReplaceAtomically(other, path));
+  EXPECT_NE(system().Inspect(path).identity, first) << "another file in its place";
+  EXPECT_EQ(system().Inspect(Path(u"gone.txt")).identity, FileIdentity{});
+}
+
 TEST_P(SystemContract, LinksLeadToTheFileTheyName) {
   const Text target = Path(u"real.txt");
   Put(target, "real");
