@@ -276,6 +276,29 @@ void BM_AutoSave64K_NoFlush(benchmark::State& bench) { AutoSave64K(bench, false)
 BENCHMARK(BM_AutoSave64K_Flush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AutoSave64K_NoFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A tick while the note is clean: the check for another writer, which
+// reads the note's bytes from the disk (another version may have the same
+// size and time) and finds it unchanged.
+void BM_IdleTick64K(benchmark::State& bench) {
+  auto system = MakePlatformSystem();
+  FakeSystem clock(u'/');
+  FakeToolkit toolkit(clock);
+  ProgramState state(toolkit, *system);
+  BuildMainWindow(state, 0, 0, 800, 600);
+  const std::string path = ScratchFolder() + "/idle.txt";
+  {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string bytes = MixedNote(64 * 1024);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  state.notePath = Utf8ToText(path);
+  if (LoadNote(state) != LoadResult::Loaded) bench.SkipWithError("the note did not load");
+  for (auto _ : bench) AutoSave(state);
+  if (state.marked) bench.SkipWithError("the tick changed the note");
+}
+BENCHMARK(BM_IdleTick64K)->Unit(benchmark::kMicrosecond);
+
 // The same save on the fake system, in memory: the program's own work
 // (the text read, encoded, hashed, the title) without any disk.
 void BM_AutoSave64K_Memory(benchmark::State& bench) {
