@@ -204,8 +204,12 @@ class Toolkit {
   // the selection and the scroll position where they were, as far as the
   // new text allows: a new version of the same note.
   virtual void ReloadText(int window, int control, const Text& text) = 0;
-  // Selects start to end; on an editor -1, -1 puts the caret at the end.
+  // Selects start to end, start at least 0; an end of -1 is the end of
+  // the text.
   virtual void SetSelection(int window, int control, int start, int end) = 0;
+  // Puts the caret after the last character of an editor or a field,
+  // nothing selected.
+  virtual void MoveCaretToEnd(int window, int control) = 0;
 
   // For screen readers and other assistive technologies. The static text
   // `label` names `control` (and is read with it); the focus order stays.
