@@ -154,7 +154,7 @@ void BM_Keystroke_Qt(benchmark::State& bench) {
                                       [&program] { TrackChange(program.state); });
   Toolkit& toolkit = *program.toolkit;
   const int length = static_cast<int>(DecodeNoteFile(bytes).text.size());
-  toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
+  toolkit.MoveCaretToEnd(kMainWindow, kEditor);
   for (auto _ : bench) {
     machine.system.AdvanceMilliseconds(250);
     toolkit.ReplaceSelection(kMainWindow, kEditor, u"x");

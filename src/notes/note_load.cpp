@@ -64,7 +64,7 @@ LoadResult LoadNote(ProgramState& state) {
   SetNoteTitle(state, false);
   // A screen reader calls the editor after the note in it.
   state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
-  if (CaretRule(path, state.system.PathSeparator())) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
+  if (CaretRule(path, state.system.PathSeparator())) state.toolkit.MoveCaretToEnd(kMainWindow, kEditor);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;
 }

@@ -26,4 +26,10 @@ bool OfferedToTable(KeyValue key, bool focusInWritableEditor) {
   return !(focusInWritableEditor && key == kKeyTab);
 }
 
+int NextFocusPlace(int count, int at, bool backward) {
+  if (count <= 0) return -1;
+  if (at < 0 || at >= count) return backward ? count - 1 : 0;
+  return backward ? (at + count - 1) % count : (at + 1) % count;
+}
+
 }  // namespace orvel

@@ -56,4 +56,10 @@ class ShortcutTable {
 // writable editor has the focus, is typed into it instead.
 bool OfferedToTable(KeyValue key, bool focusInWritableEditor);
 
+// Where the focus commands take the focus in a window's focus order of
+// `count` controls, from the place `at` (-1 when none of them has it):
+// round from the last to the first and back; from none, forward gives the
+// first and backward the last. -1 when the order is empty.
+int NextFocusPlace(int count, int at, bool backward);
+
 }  // namespace orvel

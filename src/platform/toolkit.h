@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/shortcuts.h"
 #include "platform/text.h"
+#include "platform/window_title.h"
 
 namespace orvel {
 
@@ -91,10 +92,6 @@ constexpr int ScaleToDpi(int length, int dpi) {
                                       : -((-scaled + kLayoutDpi / 2) / kLayoutDpi));
 }
 
-// How much later than SetTitle the window system shows a window's new
-// title, in milliseconds: one frame.
-inline constexpr int kTitleFrame = 16;
-
 // Client coordinates of a control, or screen pixels, in pixels.
 struct Point {
   int x = 0, y = 0;
@@ -170,7 +167,8 @@ class Toolkit {
   // quick succession show the last one. SetTitle itself does not touch the
   // window system's title of a window on the screen; a window that is
   // hidden or has not painted yet (the note loaded at start-up) has no
-  // frame to hold up and gets its title at once.
+  // frame to hold up and gets its title at once. Every backend follows this
+  // through a WindowTitle (window_title.h) per window.
   virtual Text Title(int window) = 0;
   virtual void SetTitle(int window, const Text& title) = 0;
   // Destroys the window with its controls and timers.
@@ -206,8 +204,12 @@ class Toolkit {
   // the selection and the scroll position where they were, as far as the
   // new text allows: a new version of the same note.
   virtual void ReloadText(int window, int control, const Text& text) = 0;
-  // Selects start to end; on an editor -1, -1 puts the caret at the end.
+  // Selects start to end, start at least 0; an end of -1 is the end of
+  // the text.
   virtual void SetSelection(int window, int control, int start, int end) = 0;
+  // Puts the caret after the last character of an editor or a field,
+  // nothing selected.
+  virtual void MoveCaretToEnd(int window, int control) = 0;
 
   // For screen readers and other assistive technologies. The static text
   // `label` names `control` (and is read with it); the focus order stays.

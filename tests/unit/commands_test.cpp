@@ -49,6 +49,20 @@ TEST(ShortcutTable, TabAloneIsTypedIntoAWritableEditor) {
   EXPECT_TRUE(OfferedToTable(Ctrl('K'), true));
 }
 
+TEST(NextFocusPlace, GoesRoundTheOrder) {
+  const struct {
+    int count, at;
+    bool backward;
+    int next;
+  } cases[] = {
+      {0, -1, false, -1}, {0, -1, true, -1}, {3, -1, false, 0}, {3, -1, true, 2}, {3, 0, false, 1},
+      {3, 2, false, 0},   {3, 0, true, 2},   {3, 1, true, 0},   {1, 0, false, 0}, {1, 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextFocusPlace(c.count, c.at, c.backward), c.next) << c.count << " " << c.at << " " << c.backward;
+  }
+}
+
 TEST(FindText, EscapesCountsAndLabels) {
   const struct {
     const char16_t* typed;

@@ -1,3 +1,6 @@
+// System services in memory (fake_system.h): files and folders the test
+// lays out, Windows' sharing rules between open files, clocks the test
+// sets, a full disk the test asks for.
 #include "platform/fake/fake_system.h"
 
 #include "platform/paths.h"

@@ -1,3 +1,13 @@
+// The fake window system: the reference backend, in memory.
+// Implements every Toolkit operation on records: windows (places, states,
+// the work areas of made-up screens), controls with their texts, the
+// editor's selection, undo and layout (a grid of kCellWidth by
+// kCellHeight), shortcut tables, timers on the fake clock, modal boxes and
+// the open dialog answered by the test. Titles follow WindowTitle as the
+// real backends do: a frame later, timed on the fake clock.
+// Quirks it copies on purpose: the editor holds a line break as one CR and
+// gives CR LF; a few characters shown as another text (ShowCharacterAs).
+// The test's user (typing, keys, clicks, the clock) is in fake_user.cpp.
 #include "platform/fake/fake_toolkit.h"
 
 #include <algorithm>
@@ -66,12 +76,13 @@ Text FakeToolkit::EditorText(int window, int control) { return ControlText(windo
 
 Text FakeToolkit::ShownTitle(int window) const {
   const Window* w = FindWindowRecord(window);
-  return w && !w->closed ? w->shownTitle : Text{};
+  return w && !w->closed ? w->title.Shown() : Text{};
 }
 
-void FakeToolkit::ShowTitle(Window& window) {
-  window.shownTitle = window.title;
-  window.titleDue.reset();
+// The title timer is a due time on the fake clock (Advance).
+void FakeToolkit::Carry(Window& window, const TitleSteps& steps) {
+  if (steps.stopTimer) window.titleDue.reset();
+  if (steps.startTimer) window.titleDue = system_.MonotonicMilliseconds() + kTitleFrame;
 }
 
 void FakeToolkit::Hold(Control& control, Text text) {
@@ -88,188 +99,6 @@ void FakeToolkit::Changed(int window, int control) {
   if (Ctl(window, control)->asked.kind == ControlKind::Editor) {
     events_.Raise({kControlEvent, window, control, kEditChanged});
   }
-}
-
-// --- the user ---
-
-void FakeToolkit::Type(const Text& text, int window, int control) {
-  if (!Ctl(window, control)) return;
-  // Each typed character is one change, as keystrokes are.
-  for (const char16_t c : text) ReplaceSelection(window, control, Text(1, c == u'\n' ? u'\r' : c));
-}
-
-void FakeToolkit::Backspace(int window, int control) {
-  Control* c = Ctl(window, control);
-  if (!c) return;
-  int start = std::min(c->selectionStart, c->selectionEnd);
-  const int end = std::max(c->selectionStart, c->selectionEnd);
-  if (start == end) {
-    if (start == 0) return;
-    --start;
-  }
-  c->undo.push_back({c->text, c->selectionStart, c->selectionEnd});
-  const auto from = c->text.begin() + start, to = c->text.begin() + end;
-  if (c->asked.kind == ControlKind::Editor) c->breaks -= static_cast<int>(std::count(from, to, u'\r'));
-  c->text.erase(from, to);
-  c->selectionStart = c->selectionEnd = start;
-  Changed(window, control);
-}
-
-void FakeToolkit::Select(int start, int end, int window, int control) {
-  SetSelection(window, control, start, end);
-}
-
-void FakeToolkit::Click(int window, int control) {
-  if (Ctl(window, control)) events_.Raise({kControlEvent, window, control, kButtonClicked});
-}
-
-void FakeToolkit::ResizeByUser(int window, int innerWidth, int innerHeight) {
-  Window* w = Win(window);
-  if (!w) return;
-  w->state = WindowState::Normal;
-  w->normal.innerWidth = innerWidth;
-  w->normal.innerHeight = innerHeight;
-  RaiseSize(window);
-}
-
-void FakeToolkit::Minimise(int window) {
-  if (Window* w = Win(window)) {
-    w->restoresMaximised = w->state == WindowState::Maximised;
-    w->state = WindowState::Minimised;  // no size event
-  }
-}
-
-void FakeToolkit::Maximise(int window) {
-  if (Window* w = Win(window)) {
-    w->state = WindowState::Maximised;
-    RaiseSize(window);
-  }
-}
-
-void FakeToolkit::Restore(int window) {
-  if (Window* w = Win(window)) {
-    // A window minimised from maximised comes back maximised.
-    w->state = w->state == WindowState::Minimised && w->restoresMaximised ? WindowState::Maximised
-                                                                           : WindowState::Normal;
-    w->restoresMaximised = false;
-    RaiseSize(window);
-  }
-}
-
-void FakeToolkit::RequestClose(int window) {
-  if (Win(window)) events_.Raise({kCloseEvent, window, window, 0});
-}
-
-void FakeToolkit::DropFiles(std::vector<Text> paths, int window, int control) {
-  Control* c = Ctl(window, control);
-  if (!c || !c->acceptsDrops) return;
-  dropped_ = std::move(paths);
-  events_.Raise({kDropEvent, window, control, 0});
-}
-
-void FakeToolkit::EndSession() {
-  if (sessionEnd_) sessionEnd_();
-}
-
-void FakeToolkit::PressKey(KeyValue key) {
-  // The box's own loop consults no shortcut table, and the program's
-  // windows are disabled while it is open.
-  if (modalOpen_) return;
-  Window* w = Win(active_);
-  if (!w || !w->enabled) return;
-  const int window = active_;
-  const Control* focused = Ctl(window, w->focusedControl);
-  const bool inEditor = focused && focused->asked.kind == ControlKind::Editor;
-  // Every window has a table, Tab and Shift+Tab in it from the start.
-  const ShortcutTable& table = shortcuts_[window];
-  if (OfferedToTable(key, inEditor)) {
-    if (const ShortcutEntry* entry = table.Match(key)) {
-      if (entry->command == kFocusNextCommand || entry->command == kFocusPreviousCommand) {
-        MoveFocus(window, entry->command == kFocusNextCommand);
-      } else {
-        events_.Raise({kCommandEvent, window, entry->command, 0});
-      }
-      return;
-    }
-  }
-  // Unmatched keys reach the focused control; the fake knows what Enter and
-  // Tab type into an editor, and that a button takes Enter as nothing.
-  if (!inEditor) return;
-  if (key == kKeyReturn) Type(u"\r", window, w->focusedControl);
-  if (key == kKeyTab) Type(u"\t", window, w->focusedControl);
-  if (key == Ctrl('V') || key == (kShiftKey | kKeyInsert)) Paste(window, w->focusedControl);
-  if (key == Ctrl('Z')) Undo(window, w->focusedControl);
-}
-
-void FakeToolkit::Paste(int window, int control) {
-  if (clipboard_ && !clipboard_->empty()) ReplaceSelection(window, control, *clipboard_);
-}
-
-void FakeToolkit::Undo(int window, int control) {
-  Control* c = Ctl(window, control);
-  if (!c || c->undo.empty()) return;
-  Control::Before before = std::move(c->undo.back());
-  c->undo.pop_back();
-  c->text = std::move(before.text);
-  c->breaks = static_cast<int>(std::count(c->text.begin(), c->text.end(), u'\r'));
-  c->selectionStart = before.selectionStart;
-  c->selectionEnd = before.selectionEnd;
-  Changed(window, control);
-}
-
-void FakeToolkit::MoveFocus(int window, bool forward) {
-  std::vector<int> stops;  // tab stops in the order of creation
-  for (const ControlSpec& asked : creationOrder_) {
-    if (asked.window == window && asked.kind != ControlKind::StaticText) stops.push_back(asked.number);
-  }
-  if (stops.empty()) return;
-  Window* w = Win(window);
-  auto at = std::find(stops.begin(), stops.end(), w->focusedControl);
-  std::size_t index = 0;
-  if (at == stops.end()) {
-    index = forward ? 0 : stops.size() - 1;  // nothing focused: the first or the last
-  } else {
-    const std::size_t here = static_cast<std::size_t>(at - stops.begin());
-    index = forward ? (here + 1) % stops.size() : (here + stops.size() - 1) % stops.size();
-  }
-  w->focusedControl = stops[index];
-}
-
-FakeToolkit::Painted FakeToolkit::Paint(int window, int control) {
-  const Control* c = Ctl(window, control);
-  return PaintPart(c ? Rect{0, 0, c->width, c->height} : Rect{}, window, control);
-}
-
-FakeToolkit::Painted FakeToolkit::PaintPart(Rect repainted, int window, int control) {
-  struct Canvas final : PaintCanvas {
-    explicit Canvas(Rect part) : repainted(part) {}
-    Rect Repainted() override { return repainted; }
-    Rect repainted;
-    Painted painted;
-    Colour colour = 0;
-    void Open(const Rect& clip, int font) override {
-      painted.opened = true;
-      painted.clip = clip;
-      painted.font = font;
-    }
-    void SetTextColour(Colour c) override { colour = c; }
-    // A run: one record per character, each in its cell.
-    void DrawRun(TextView characters, const Rect& area) override {
-      ++painted.draws;
-      Rect cell = area;
-      for (const char16_t character : characters) {
-        painted.drawn.push_back({character, colour, cell});
-        cell.left += kCellWidth;
-      }
-    }
-  } canvas(repainted);
-  Control* c = Ctl(window, control);
-  if (c) Win(window)->painted = true;
-  if (c && c->afterPaint) {
-    const AfterPaint hook = c->afterPaint;  // a copy: the hook may replace itself
-    hook(canvas);
-  }
-  return canvas.painted;
 }
 
 Rect FakeToolkit::FormattingRect(int window, int control) {
@@ -328,40 +157,13 @@ void FakeToolkit::AddShortcut(int window, KeyValue key, int command) {
   if (Win(window)) shortcuts_[window].Add(key, command);
 }
 
-void FakeToolkit::Advance(std::int64_t milliseconds) {
-  const std::int64_t target = system_.MonotonicMilliseconds() + milliseconds;
-  for (;;) {
-    Timer* next = nullptr;
-    for (Timer& timer : timers_) {
-      if (timer.due <= target && (!next || timer.due < next->due)) next = &timer;
-    }
-    // Titles that come due first are shown first.
-    Window* titled = nullptr;
-    for (auto& [number, w] : windows_) {
-      if (w.closed || !w.titleDue || *w.titleDue > target) continue;
-      if (!titled || *w.titleDue < *titled->titleDue) titled = &w;
-    }
-    if (titled && (!next || *titled->titleDue <= next->due)) {
-      if (*titled->titleDue > system_.MonotonicMilliseconds()) system_.SetMonotonicMilliseconds(*titled->titleDue);
-      ShowTitle(*titled);
-      continue;
-    }
-    if (!next) break;
-    const Timer fired = *next;
-    next->due += next->period;
-    if (fired.due > system_.MonotonicMilliseconds()) system_.SetMonotonicMilliseconds(fired.due);
-    events_.Raise({kTimerEvent, fired.window, fired.timer, 0});
-  }
-  // A nested advance (inside a box) may already have gone further.
-  if (system_.MonotonicMilliseconds() < target) system_.SetMonotonicMilliseconds(target);
-}
-
 // --- windows ---
 
 void FakeToolkit::OpenWindow(const WindowSpec& asked) {
   Window w;
   w.asked = asked;
-  w.title = w.shownTitle = asked.title;
+  w.title = WindowTitle(asked.title);
+  if (asked.visible) w.title.WindowShown();
   w.normal = {asked.x, asked.y, asked.innerWidth, asked.innerHeight};
   if (asked.centred) {
     // The fake's frames add nothing, so the outer size is the inner size.
@@ -376,6 +178,7 @@ void FakeToolkit::OpenWindow(const WindowSpec& asked) {
 void FakeToolkit::ShowWindow(int window) {
   if (Window* w = Win(window)) {
     w->visible = true;
+    w->title.WindowShown();
     if (w->state == WindowState::Minimised) w->state = WindowState::Normal;
     active_ = window;  // shown in normal state means activated
   }
@@ -384,6 +187,7 @@ void FakeToolkit::ShowWindow(int window) {
 void FakeToolkit::HideWindow(int window) {
   if (Window* w = Win(window)) {
     w->visible = false;
+    w->title.WindowHidden();
     if (active_ == window) ActivateNextVisible();
   }
 }
@@ -474,18 +278,11 @@ void FakeToolkit::SetTopmost(int window, bool topmost) {
 
 Text FakeToolkit::Title(int window) {
   const Window* w = Win(window);
-  return w ? w->title : Text{};
+  return w ? w->title.Asked() : Text{};
 }
 
 void FakeToolkit::SetTitle(int window, const Text& title) {
-  Window* w = Win(window);
-  if (!w) return;
-  w->title = title;
-  if (!w->visible || !w->painted) {
-    ShowTitle(*w);  // nothing on the screen to hold up
-  } else if (!w->titleDue) {
-    w->titleDue = system_.MonotonicMilliseconds() + kTitleFrame;
-  }
+  if (Window* w = Win(window)) Carry(*w, w->title.Set(title));
 }
 
 void FakeToolkit::CloseWindow(int window) {
@@ -493,6 +290,8 @@ void FakeToolkit::CloseWindow(int window) {
   if (!w) return;
   w->closed = true;
   w->visible = false;
+  w->title.WindowHidden();
+  w->titleDue.reset();
   shortcuts_.erase(window);
   std::erase_if(timers_, [window](const Timer& t) { return t.window == window; });
   if (active_ == window) ActivateNextVisible();
@@ -576,14 +375,14 @@ void FakeToolkit::SetSelection(int window, int control, int start, int end) {
   Control* c = Ctl(window, control);
   if (!c) return;
   const int length = static_cast<int>(c->text.size());
-  if (start == -1) {  // collapses at the end, as the rich-edit control does
-    c->selectionStart = c->selectionEnd = length;
-    return;
-  }
   if (end < 0 || end > length) end = length;
   start = std::clamp(start, 0, length);
   c->selectionStart = start;
   c->selectionEnd = end;
+}
+
+void FakeToolkit::MoveCaretToEnd(int window, int control) {
+  if (Control* c = Ctl(window, control)) c->selectionStart = c->selectionEnd = static_cast<int>(c->text.size());
 }
 
 void FakeToolkit::SetPlainTextMode(int window, int control) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fake/fake_system.h"
+#include "platform/session_end.h"
 #include "platform/toolkit.h"
 
 namespace orvel {
@@ -26,11 +27,10 @@ class FakeToolkit final : public Toolkit {
     WindowState state = WindowState::Normal;
     bool restoresMaximised = false;
     WindowGeometry normal;  // outer x, y and inner size in normal state
-    Text title;       // as the program last set it
-    Text shownTitle;  // as the window system shows it
-    // When the window system is told of the title the program set.
+    // As the program set it and as the window system shows it.
+    WindowTitle title;
+    // When the title timer runs out.
     std::optional<std::int64_t> titleDue;
-    bool painted = false;  // a control of it has painted since it was opened
     int focusedControl = 0;
   };
   struct Control {
@@ -93,7 +93,7 @@ class FakeToolkit final : public Toolkit {
   // The title the window system shows: the user's view of it.
   Text ShownTitle(int window = 0) const;
 
-  // The user. Each raises what the native control would.
+  // The user (fake_user.cpp). Each raises what the native control would.
   void Type(const Text& text, int window = 0, int control = 11);
   void Backspace(int window = 0, int control = 11);
   void Select(int start, int end, int window = 0, int control = 11);
@@ -180,6 +180,7 @@ class FakeToolkit final : public Toolkit {
   void SetControlText(int window, int control, const Text& text) override;
   void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
+  void MoveCaretToEnd(int window, int control) override;
   void SetPlainTextMode(int window, int control) override;
   void SetEditorBackground(int window, int control, Colour colour) override;
   void SetEditorTextColour(int window, int control, Colour colour) override;
@@ -198,7 +199,7 @@ class FakeToolkit final : public Toolkit {
   void StartTimer(int window, int timer, int milliseconds) override;
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;
   Text ShowOpenDialog(const OpenDialogSpec& asked) override;
-  void OnSessionEnd(std::function<void()> handler) override { sessionEnd_ = std::move(handler); }
+  void OnSessionEnd(std::function<void()> handler) override { sessionEnd_.SetHandler(std::move(handler)); }
   void Release() override;
 
   // The screen of the fake: maximised windows take all of it.
@@ -221,8 +222,8 @@ class FakeToolkit final : public Toolkit {
   Text AsShown(const Text& text) const;
   // The control's text becomes `text`, its count of line breaks with it.
   static void Hold(Control& control, Text text);
-  // The window system shows the title the program set.
-  static void ShowTitle(Window& window);
+  // Carries out what the window's title asks for.
+  void Carry(Window& window, const TitleSteps& steps);
 
   FakeSystem& system_;
   EventModel events_;
@@ -241,7 +242,7 @@ class FakeToolkit final : public Toolkit {
   DialogResponder dialogResponder_;
   std::deque<std::function<void()>> script_;
   std::vector<Text> dropped_;
-  std::function<void()> sessionEnd_;
+  SessionEnd sessionEnd_;
   std::map<int, ShortcutTable> shortcuts_;
   std::vector<std::pair<int, int>> beeps_;
   int screenDpi_ = kLayoutDpi;

@@ -1,4 +1,8 @@
-// System services on Linux and other POSIX systems.
+// System services on Linux and other POSIX systems: files read and
+// replaced whole (a temporary file in the same folder, flushed, renamed
+// over), folders, paths as bytes (a name need not be UTF-8), the clocks,
+// starting another program. The termination signals are
+// termination_signals.cpp's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,3 +1,14 @@
+// The editor control on Qt (note_editor.h): a QPlainTextEdit in the
+// toolkit's terms.
+// Implements: the whole text with CR LF and its length, whole texts set
+// quietly (no change notice) or reloaded with the selection and scrolling
+// kept, selection, insertion as one undo step, search, the layout queries,
+// colours and the font, the after-paint canvas, pastes and drops.
+// Quirks: QTextCursor takes any line break as a block separator (one
+// position); setPlainText starts the undo history anew; Qt offers a list
+// of files as text, which is never pasted; the selection would fade when
+// the editor loses the focus, and is kept in sight; glyphs drawn over the
+// editor go at whole pixels where the layout's are not.
 #include "platform/qt/note_editor.h"
 
 #include <QAbstractTextDocumentLayout>

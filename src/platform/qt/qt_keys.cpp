@@ -1,3 +1,6 @@
+// Qt's key presses as the toolkit's key values (qt_keys.h).
+// Quirks: Qt names Shift+Tab a key of its own (Backtab); keypad and
+// function keys have codes of Qt's own, not the Windows virtual keys.
 #include "platform/qt/qt_keys.h"
 
 #include <QKeyEvent>

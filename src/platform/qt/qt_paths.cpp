@@ -1,3 +1,5 @@
+// Paths that come through Qt (qt_paths.h): names Qt decoded as UTF-8 with
+// U+FFFD in them are found again by their bytes.
 #include "platform/qt/qt_paths.h"
 
 #include <QFile>

@@ -1,3 +1,7 @@
+// A tone on Linux (qt_tone.h): the X11 keyboard bell at the pitch and
+// length asked for, then both back as they were; without X11 (Wayland)
+// the desktop's own beep. Returns when the tone is over.
+// Quirk: the bell's pitch and length belong to the whole display.
 #include "platform/qt/qt_tone.h"
 
 #include <QApplication>

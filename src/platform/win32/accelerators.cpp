@@ -1,5 +1,10 @@
 // A window's shortcut table as a native accelerator table, offered every
 // key press in the pump, and the commands it gives.
+// Implements: AddShortcut, the table offered each key-down of the active
+// window (TranslateShortcut), the focus commands (Tab, Shift+Tab).
+// Quirks: an accelerator table cannot be changed, so each addition builds a
+// new one; an id of the system menu would become WM_SYSCOMMAND; Tab alone
+// is typed into a writable editor instead.
 #include "platform/win32/rich_edit.h"
 #include "platform/win32/toolkit_win32_internal.h"
 

@@ -1,5 +1,10 @@
 // The after-paint hook: a procedure put in front of the control's, which
 // lets each paint go on and then hands the hook a canvas over the control.
+// Implements: SetAfterPaint (one hook at a time, in the control's chain
+// once) and the canvas (a clipped device context, the region the control
+// painted again, runs of text drawn where the editor lays them out).
+// Quirk: what the control drew again is known only from its update
+// region, taken before the paint validates it.
 #include "platform/win32/toolkit_win32_internal.h"
 
 #include <utility>

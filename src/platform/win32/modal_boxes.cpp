@@ -1,5 +1,10 @@
 // Message boxes and the open dialog, each run while the program's other
 // windows wait.
+// Implements: ShowMessageBox and ShowOpenDialog, owned by the program's
+// window in the foreground, the other windows disabled and none topmost
+// meanwhile (ModalScope).
+// Quirks: a box's own loop consults no accelerator table; the dialog's
+// path is checked for an existing folder, the file need not exist.
 #include "platform/win32/toolkit_win32_internal.h"
 
 #include <cwchar>

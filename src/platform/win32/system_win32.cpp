@@ -1,4 +1,5 @@
-// System services on Windows.
+// System services on Windows: files read and replaced whole, folders,
+// paths, the clocks, starting another program.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

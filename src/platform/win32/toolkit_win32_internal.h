@@ -1,7 +1,7 @@
 // What the files of the Win32 toolkit share: the native headers, the records
 // of numbered windows and controls, and the toolkit class, whose members are
-// defined by concern across the folder (toolkit_win32.cpp, accelerators.cpp,
-// after_paint.cpp, modal_boxes.cpp). Private to the backend: the program
+// defined by concern across the folder (toolkit_win32.cpp, controls.cpp,
+// accelerators.cpp, after_paint.cpp, modal_boxes.cpp). Private to the backend: the program
 // and the tests see toolkit_win32.h, which holds no native type.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/session_end.h"
 #include "platform/toolkit.h"
 
 namespace orvel::win32 {
@@ -82,13 +83,10 @@ struct WindowRecord {
   std::map<int, std::unique_ptr<ControlRecord>> controls;
   ShortcutTable shortcuts;
   HACCEL accelerators = nullptr;  // built from `shortcuts` after every change
-  // The title as the program set it, and the one the window was last
-  // given; while they differ, the title timer runs.
-  Text title, shownTitle;
-  bool titlePending = false;
-  // Has been on the screen with nothing left to paint (its own paint, or
-  // a timer's message, which comes only once no paint is pending).
-  bool painted = false;
+  // The title as the program set it and as the window shows it; told of
+  // WM_SHOWWINDOW, of paints (WM_PAINT, or a timer's message, which comes
+  // only once no paint is pending) and of the title timer.
+  WindowTitle title;
 };
 
 class Win32Toolkit final : public Toolkit {
@@ -131,6 +129,7 @@ class Win32Toolkit final : public Toolkit {
   void SetControlText(int window, int control, const Text& text) override;
   void ReloadText(int window, int control, const Text& text) override;
   void SetSelection(int window, int control, int start, int end) override;
+  void MoveCaretToEnd(int window, int control) override;
   void SetLabel(int window, int control, int label) override;
   void SetAccessibleName(int window, int control, const Text& name) override;
 
@@ -161,13 +160,13 @@ class Win32Toolkit final : public Toolkit {
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;
   Text ShowOpenDialog(const OpenDialogSpec& wanted) override;
 
-  void OnSessionEnd(std::function<void()> handler) override { sessionEnd_ = std::move(handler); }
+  void OnSessionEnd(std::function<void()> handler) override { sessionEnd_.SetHandler(std::move(handler)); }
   void Release() override;
 
  private:
   class ModalScope;      // modal_boxes.cpp
   class OverdrawCanvas;  // after_paint.cpp
-  class QuietEditor;     // toolkit_win32.cpp
+  class QuietEditor;     // controls.cpp
 
   void PumpOneMessage();
   // A message taken from the queue: offered to the shortcut tables, then
@@ -212,9 +211,8 @@ class Win32Toolkit final : public Toolkit {
 
   void Raise(int kind, int window, int object, int subtype) { events_.Raise({kind, window, object, subtype}); }
 
-  void EndSession();
-  // The window gets the title the program set, now.
-  void ShowTitle(WindowRecord& record);
+  // Carries out what the window's title asks for.
+  void Carry(WindowRecord& record, const TitleSteps& steps);
   void HandleDrop(const ControlRecord& control, HDROP drop);
   // The clipboard's text in place of the editor's selection.
   void Paste(const ControlRecord& control);
@@ -240,8 +238,7 @@ class Win32Toolkit final : public Toolkit {
   int systemDpi_ = 96;
   std::vector<HFONT> retiredFonts_;
   std::vector<Text> dropped_;
-  std::function<void()> sessionEnd_;
-  bool sessionEnded_ = false;
+  SessionEnd sessionEnd_;
   HWND quietEditor_ = nullptr;
   int sizeEvents_ = 0;
 };
