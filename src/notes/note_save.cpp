@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/app_title.h"
 #include "core/file_write.h"
 #include "core/number_text.h"
 #include "notes/locations.h"

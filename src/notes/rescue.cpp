@@ -1,5 +1,6 @@
 #include "notes/rescue.h"
 
+#include "core/app_title.h"
 #include "notes/locations.h"
 #include "notes/note_file.h"
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/dates.h"
 #include "notes/locations.h"
 #include "platform/fake/fake_system.h"
 #include "platform/system.h"
