@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/number_text.h"
+#include "files/path_text.h"
 #include "notes/locations.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"

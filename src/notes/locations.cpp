@@ -2,12 +2,12 @@
 
 #include "core/app_title.h"
 #include "core/dates.h"
+#include "files/new_file.h"
+#include "files/path_text.h"
 
 namespace orvel {
 
 namespace {
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // Takes the last character off, a pair of surrogates as one.
 void DropLastCharacter(Text& text) {
@@ -16,27 +16,6 @@ void DropLastCharacter(Text& text) {
 }
 
 }  // namespace
-
-std::int64_t QueryPathSize(System& system, const Text& path) {
-  if (path.empty()) return kPathMissing;
-  return system.PathSize(path);
-}
-
-Text ProgramPath(System& system) { return system.ProgramPath(); }
-
-Text AsFolderPath(System& system, Text folder) {
-  if (!folder.empty() && !IsSeparator(folder.back())) folder.push_back(system.PathSeparator());
-  return folder;
-}
-
-Text DocumentsFolderPath(System& system) { return AsFolderPath(system, system.DocumentsFolder().value_or(Text{})); }
-
-void CreateMissingFolder(System& system, const Text& path) {
-  if (QueryPathSize(system, path) == kPathIsFolder) return;
-  Text folder = path;
-  while (!folder.empty() && (folder.back() == u' ' || IsSeparator(folder.back()))) folder.pop_back();
-  system.CreateFolder(folder);
-}
 
 // The program's own folder holds the data (a portable copy) unless its path
 // says "_np", or it is a folder the user may not write in and holds no data

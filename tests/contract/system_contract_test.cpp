@@ -10,7 +10,7 @@
 #include <random>
 
 #include "core/dates.h"
-#include "notes/locations.h"
+#include "files/path_text.h"
 #include "platform/fake/fake_system.h"
 #include "platform/system.h"
 #include "settings/settings_store.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/path_text.h"
 #include "platform/fake/fake_system.h"
 
 namespace orvel {
@@ -90,27 +91,6 @@ TEST(ResolveDataFolder, AFileInTheWayOrAMissingParentIsSilent) {
   EXPECT_EQ(QueryPathSize(system, u"C:\\Gone\\Orvel_data"), kPathMissing);
 }
 
-TEST(PathParts, BothSeparatorsCountEverywhere) {
-  const struct {
-    const char16_t* path;
-    const char16_t* folder;
-    const char16_t* file;
-  } cases[] = {
-      {u"C:\\notes\\20180307.txt", u"C:\\notes\\", u"20180307.txt"},
-      {u"C:\\notes\\", u"C:\\notes\\", u""},
-      {u"/home/u/a.orv", u"/home/u/", u"a.orv"},
-      {u"C:\\mixed/dir\\x/y.txt", u"C:\\mixed/dir\\x/", u"y.txt"},
-      {u"plain.txt", u"", u"plain.txt"},
-      {u"", u"", u""},
-      {u"a\nb", u"", u"a\nb"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PathFolder(c.path), c.folder) << TextToUtf8(c.path);
-    EXPECT_EQ(PathFileName(c.path), c.file) << TextToUtf8(c.path);
-  }
-  EXPECT_EQ(PathFileName(u"C:\\notes\\20180307.txt").size(), 12u);
-}
-
 TEST(NewNoteName, StampsTheDataFolderWithTheLocalTime) {
   FakeSystem system(u'\\');
   system.SetLocalTime({2018, 3, 7, 14, 5, 9});
@@ -120,18 +100,6 @@ TEST(NewNoteName, StampsTheDataFolderWithTheLocalTime) {
   EXPECT_EQ(NewNoteName(system, u"C:\\Tools\\Orvel_data\\"), name);  // same second, same name
   system.SetLocalTime({2040, 1, 1, 0, 0, 0});
   EXPECT_EQ(NewNoteName(system, u"D\\"), u"D\\note_00000000_000000.orv");
-}
-
-TEST(DocumentsFolderPath, EndsWithASeparatorOrIsEmpty) {
-  FakeSystem system(u'\\');
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
-  EXPECT_EQ(DocumentsFolderPath(system), u"C:\\Users\\u\\Documents\\");
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents\\");
-  EXPECT_EQ(DocumentsFolderPath(system), u"C:\\Users\\u\\Documents\\");
-  system.SetDocumentsFolder(Text{});
-  EXPECT_EQ(DocumentsFolderPath(system), u"");
-  system.SetDocumentsFolder(std::nullopt);
-  EXPECT_EQ(DocumentsFolderPath(system), u"");
 }
 
 }  // namespace
