@@ -8,6 +8,7 @@
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
+#include "settings/setting_keys.h"
 
 namespace orvel {
 
@@ -58,7 +59,7 @@ LoadResult LoadNote(ProgramState& state) {
     return Keep(state, LoadResult::Refused);
   }
 
-  WriteSettingText(state.settings, u"f", path);
+  WriteSettingText(state.settings, kNoteSetting.key, path);
   state.shownPath = path;
   state.marked = false;
   RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));
