@@ -1,40 +1,55 @@
-# Fails when a file of the program layer includes a window-system header or
-# a backend's header: only src/platform may know the platform. Fails too
-# when a program folder other than app/ includes a header of app/.
-set(forbidden "#include[ \t]*[<\"](windows|winuser|windef|winbase|commctrl|commdlg|richedit|shellapi|shlobj|objbase|Q[A-Za-z]+|qt[A-Za-z/]*|platform/(win32|posix|qt|fake)/)[^>\"]*[>\"]")
-# app/ sits on top of the other program folders: it starts them and runs
-# the loop. Anything they share (the state record, the numbers, the number
-# text) lives in core/, so that none of them has to climb back to app/ and
-# close a circle between the folders.
-set(upward "#include[ \t]*\"app/[^\"]*\"")
-# Below app/, each folder includes only the folders beneath it: notes/
-# decides what the window shows and ui/ draws it, never the other way.
-set(above_core "#include[ \t]*\"(notes|ui)/[^\"]*\"")
-set(above_settings "#include[ \t]*\"(notes|ui)/[^\"]*\"")
-set(above_notes "#include[ \t]*\"ui/[^\"]*\"")
+# The program's folders stand in one order, lowest first. A file includes
+# headers of its own folder and of the folders below it, never of one above:
+# so no two folders include each other and no circle closes through three or
+# more. platform/ holds the toolkit and system interfaces and the portable
+# code beside them; its backends (win32, posix, qt, fake) sit on top of
+# everything, and no folder here includes them or a window system's header.
+# Fails on any include against the order, and on a quoted include that names
+# no folder of it.
+set(order platform files settings core notes ui app)
+set(window_system "^(windows|winuser|windef|winbase|commctrl|commdlg|richedit|shellapi|shlobj|objbase|Q[A-Za-z]+|qt[A-Za-z/]*|X11/)")
+set(backend "^platform/(win32|posix|qt|fake)/")
+
 set(failed "")
-foreach(layer core app settings notes ui)
-  file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+list(LENGTH order layers)
+math(EXPR top "${layers} - 1")
+foreach(rank RANGE ${top})
+  list(GET order ${rank} layer)
+  if(layer STREQUAL "platform")
+    # Only the portable code: the backend folders beneath it are on top.
+    file(GLOB sources "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp")
+  else()
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.in")
+  endif()
   foreach(source ${sources})
-    file(STRINGS "${source}" hits REGEX "${forbidden}")
-    if(hits)
-      list(APPEND failed "${source}: ${hits}")
-    endif()
-    if(NOT layer STREQUAL "app")
-      file(STRINGS "${source}" hits REGEX "${upward}")
-      if(hits)
-        list(APPEND failed "${source} (reaches back to app/): ${hits}")
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]*)[>\"]")
+        list(APPEND failed "${name}: an include this check cannot read: ${line}")
+        continue()
       endif()
-    endif()
-    if(DEFINED above_${layer})
-      file(STRINGS "${source}" hits REGEX "${above_${layer}}")
-      if(hits)
-        list(APPEND failed "${source} (reaches up from ${layer}/): ${hits}")
+      set(quote "${CMAKE_MATCH_1}")
+      set(header "${CMAKE_MATCH_2}")
+      if(header MATCHES "${window_system}")
+        list(APPEND failed "${name}: a window system's header: ${header}")
+      elseif(quote STREQUAL "\"")
+        string(REGEX MATCH "^[^/]*" folder "${header}")
+        list(FIND order "${folder}" used)
+        if(used EQUAL -1 OR NOT header MATCHES "/")
+          list(APPEND failed "${name}: a header outside the folders' order: ${header}")
+        elseif(header MATCHES "${backend}")
+          list(APPEND failed "${name}: a backend's header: ${header}")
+        elseif(used GREATER rank)
+          list(APPEND failed "${name}: reaches up from ${layer}/ to ${folder}/: ${header}")
+        endif()
       endif()
-    endif()
+    endforeach()
   endforeach()
 endforeach()
+list(JOIN order " < " chain)
 if(failed)
-  message(FATAL_ERROR "platform headers in the program layer, or includes up the layers:\n${failed}")
+  list(JOIN failed "\n" report)
+  message(FATAL_ERROR "includes against the folders' order ${chain}:\n${report}")
 endif()
-message(STATUS "program layer holds no platform header, and each folder includes only those beneath it")
+message(STATUS "each folder includes only itself and those below it: ${chain}; no backend or window-system header")

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/number_text.h"
+#include "files/path_text.h"
 #include "notes/locations.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
+#include "settings/setting_keys.h"
 #include "ui/commands.h"
 #include "ui/digit_highlighter.h"
 #include "ui/find_window.h"
@@ -19,10 +21,10 @@ namespace orvel {
 namespace {
 
 void CountRun(ProgramState& state) {
-  const Text stored = ReadSettingText(state.settings, u"r", u"0");
+  const Text stored = ReadSetting(state.settings, kRunsSetting);
   // 64 bits that wrap, as the number text does.
   const auto next = static_cast<std::int64_t>(static_cast<std::uint64_t>(NumberTextValue(stored)) + 1);
-  WriteSettingText(state.settings, u"r", DecimalText(next));
+  WriteSettingText(state.settings, kRunsSetting.key, DecimalText(next));
 }
 
 // A geometry parameter, or the setting when it is missing, no number or 0.
@@ -38,10 +40,11 @@ void LoadFirstNote(ProgramState& state) {
   // is typed never lands over that file. The note remembered stays
   // remembered (its drive may be back next time) until the user writes in
   // the new one.
-  const Text remembered = ReadSettingText(state.settings, u"f", u"");
+  // Empty, not the fallback, where none is stored: nothing to put back.
+  const Text remembered = ReadSettingText(state.settings, kNoteSetting.key, u"");
   state.notePath = NewNoteName(state.system, state.dataFolder);
   if (LoadNote(state) == LoadResult::Loaded && !remembered.empty()) {
-    WriteSettingText(state.settings, u"f", remembered);
+    WriteSettingText(state.settings, kNoteSetting.key, remembered);
     state.rememberOnChange = state.notePath;
   }
 }
@@ -50,14 +53,14 @@ void LoadFirstNote(ProgramState& state) {
 // loaded meanwhile was remembered by its load.
 void RememberChangedNote(ProgramState& state) {
   if (state.rememberOnChange.empty()) return;
-  if (state.rememberOnChange == state.shownPath) WriteSettingText(state.settings, u"f", state.shownPath);
+  if (state.rememberOnChange == state.shownPath) WriteSettingText(state.settings, kNoteSetting.key, state.shownPath);
   state.rememberOnChange.clear();
 }
 
 // After a close or a session end that put the note's text into a rescue
 // copy, the next start shows that copy.
 void RememberRescueCopy(ProgramState& state, const Text& copy) {
-  WriteSettingText(state.settings, u"f", copy);
+  WriteSettingText(state.settings, kNoteSetting.key, copy);
   state.rememberOnChange.clear();
 }
 
@@ -79,8 +82,8 @@ bool ReadyToClose(ProgramState& state) {
 // the place stored before stays rather than a made-up one.
 void StoreWindowPlace(ProgramState& state, const WindowGeometry& geometry) {
   if (!state.toolkit.WindowPlacesKnown()) return;
-  WriteSettingInteger(state.settings, u"x", geometry.x);
-  WriteSettingInteger(state.settings, u"y", geometry.y);
+  WriteSettingInteger(state.settings, kLeftSetting.key, geometry.x);
+  WriteSettingInteger(state.settings, kTopSetting.key, geometry.y);
 }
 
 // The window's place, size and theme, as the next start opens them; a
@@ -95,9 +98,11 @@ void StoreWindowSettings(ProgramState& state) {
   StoreWindowPlace(state, geometry);
   // Never a size too small to use, which the next start would open with.
   const int dpi = toolkit.ScreenDpi();
-  WriteSettingInteger(state.settings, u"w", std::max(geometry.innerWidth, ScaleToDpi(kSmallestInnerWidth, dpi)));
-  WriteSettingInteger(state.settings, u"h", std::max(geometry.innerHeight, ScaleToDpi(kSmallestInnerHeight, dpi)));
-  WriteSettingText(state.settings, u"t", state.themeName);
+  WriteSettingInteger(state.settings, kWidthSetting.key,
+                      std::max(geometry.innerWidth, ScaleToDpi(kSmallestInnerWidth, dpi)));
+  WriteSettingInteger(state.settings, kHeightSetting.key,
+                      std::max(geometry.innerHeight, ScaleToDpi(kSmallestInnerHeight, dpi)));
+  WriteSettingText(state.settings, kThemeSetting.key, state.themeName);
 }
 
 // The session ends, or a termination signal came: no close request, and
@@ -137,9 +142,9 @@ void BindHandlers(ProgramState& state) {
 
 void StartUp(ProgramState& state, CommandLine& commandLine) {
   state.dataFolder = ResolveDataFolder(state.system);
-  OpenSettings(state.settings, state.system, state.dataFolder + u"Orvel.ini");
-  state.notePath = ReadSettingText(state.settings, u"f", u"__");
-  state.themeName = ReadSettingText(state.settings, u"t", u"bright");
+  OpenSettings(state.settings, state.system, state.dataFolder + kSettingsFileName);
+  state.notePath = ReadSetting(state.settings, kNoteSetting);
+  state.themeName = ReadSetting(state.settings, kThemeSetting);
   CountRun(state);
 
   const Text first = commandLine.NextParameter();
@@ -150,21 +155,22 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   } else if (rescued = TakeRecordedRescueCopy(state); !rescued.empty()) {
     // Words that could not be saved last time, wherever they went.
     state.notePath = rescued;
-  } else if (state.notePath.size() < 3) {
+  } else if (!NamesANote(state.notePath)) {
     state.notePath = NewNoteName(state.system, state.dataFolder);
   }
-  const std::int32_t x = GeometryValue(state, commandLine, u"x", 685);
-  const std::int32_t y = GeometryValue(state, commandLine, u"y", 500);
+  const std::int32_t x = GeometryValue(state, commandLine, kLeftSetting.key, kLeftSetting.fallback);
+  const std::int32_t y = GeometryValue(state, commandLine, kTopSetting.key, kTopSetting.fallback);
   // The default size is drawn at 96 dpi and grows with the screen's
   // resolution; the default place stays, so that the window stays on a
   // screen of any size.
   const int dpi = state.toolkit.ScreenDpi();
-  const std::int32_t defaultWidth = ScaleToDpi(650, dpi), defaultHeight = ScaleToDpi(180, dpi);
+  const std::int32_t defaultWidth = ScaleToDpi(kWidthSetting.fallback, dpi);
+  const std::int32_t defaultHeight = ScaleToDpi(kHeightSetting.fallback, dpi);
   // A window too small to see or to reach would stay so at every start.
-  const std::int32_t w = UsableInnerSize(GeometryValue(state, commandLine, u"w", defaultWidth), defaultWidth,
-                                         ScaleToDpi(kSmallestInnerWidth, dpi));
-  const std::int32_t h = UsableInnerSize(GeometryValue(state, commandLine, u"h", defaultHeight), defaultHeight,
-                                         ScaleToDpi(kSmallestInnerHeight, dpi));
+  const std::int32_t w = UsableInnerSize(GeometryValue(state, commandLine, kWidthSetting.key, defaultWidth),
+                                         defaultWidth, ScaleToDpi(kSmallestInnerWidth, dpi));
+  const std::int32_t h = UsableInnerSize(GeometryValue(state, commandLine, kHeightSetting.key, defaultHeight),
+                                         defaultHeight, ScaleToDpi(kSmallestInnerHeight, dpi));
 
   BuildMainWindow(state, x, y, w, h);
   // The highlighter follows every note shown from the first one on.

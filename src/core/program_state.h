@@ -62,8 +62,8 @@ struct ProgramState {
   NoteVersion version;  // of the note shown
   NoteImage image;      // of the note shown
   // A new note that start-up showed because the remembered one could not
-  // be opened: it becomes the remembered note ("f") only once the user
-  // changes it, so that the other one comes back with its drive.
+  // be opened: it becomes the remembered note (kNoteSetting) only once the
+  // user changes it, so that the other one comes back with its drive.
   Text rememberOnChange;
   Text themeName;
   Colour digitColour = 0;

@@ -1,10 +1,14 @@
 #include "notes/note_load.h"
 
+#include "files/path_text.h"
+#include "files/read_bytes.h"
+#include "files/safe_replace.h"
 #include "notes/locations.h"
 #include "notes/note_file.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
+#include "settings/setting_keys.h"
 
 namespace orvel {
 
@@ -33,7 +37,7 @@ LoadResult LoadNote(ProgramState& state) {
   // first, from the whole copy it left.
   FinishCutShortWrite(state.system, path);
   // Made empty when it is not there; others may read it meanwhile, not write.
-  NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote,
+  FileBytes read = ReadFileBytes(state.system, path, kLargestNote,
                                  {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
   if (read.outcome == ReadOutcome::OpenFailed) return Keep(state, LoadResult::Failed);
   // Too large, no file at all, or a read that failed part-way: a note the
@@ -55,7 +59,7 @@ LoadResult LoadNote(ProgramState& state) {
     return Keep(state, LoadResult::Refused);
   }
 
-  WriteSettingText(state.settings, u"f", path);
+  WriteSettingText(state.settings, kNoteSetting.key, path);
   state.shownPath = path;
   state.marked = false;
   RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "core/file_write.h"
+#include "core/app_title.h"
 #include "core/number_text.h"
-#include "notes/locations.h"
+#include "files/path_text.h"
+#include "files/safe_replace.h"
 #include "notes/note_file.h"
 #include "notes/other_writers.h"
 

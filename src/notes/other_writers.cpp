@@ -1,5 +1,8 @@
 #include "notes/other_writers.h"
 
+#include "files/new_file.h"
+#include "files/path_text.h"
+#include "files/read_bytes.h"
 #include "notes/locations.h"
 #include "notes/note_file.h"
 #include "notes/note_save.h"
@@ -65,7 +68,7 @@ void FollowOtherWriter(ProgramState& state) {
   // Read even where the stamp is the one remembered: another version of
   // the same size may come with the same time (a sync client, a tool that
   // keeps times, a disk that counts time in seconds); its bytes tell.
-  NoteBytes read = ReadNoteBytes(state.system, path, kLargestNote, kReadAlongside);
+  FileBytes read = ReadFileBytes(state.system, path, kLargestNote, kReadAlongside);
   if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return;  // next time
   if (read.outcome == ReadOutcome::Read && SameAsRemembered(state.version, read.bytes)) {
     state.version.stamp = read.stamp;  // touched, not changed

@@ -1,5 +1,10 @@
 #include "notes/rescue.h"
 
+#include "core/app_title.h"
+#include "files/new_file.h"
+#include "files/path_text.h"
+#include "files/read_bytes.h"
+#include "files/safe_replace.h"
 #include "notes/locations.h"
 #include "notes/note_file.h"
 
@@ -47,7 +52,7 @@ Text RecordPath(System& system) {
 
 std::vector<Text> ReadRecord(System& system, const Text& record) {
   std::vector<Text> copies;
-  const NoteBytes read = ReadNoteBytes(system, record, kLargestNote, {});
+  const FileBytes read = ReadFileBytes(system, record, kLargestNote, {});
   if (read.outcome != ReadOutcome::Read) return copies;
   const Text lines = Utf8ToText(read.bytes);
   std::size_t start = 0;

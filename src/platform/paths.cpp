@@ -4,9 +4,9 @@
 
 namespace orvel {
 
-namespace {
-
 bool IsSeparator(char16_t c, PathStyle style) { return c == u'/' || (style == PathStyle::Windows && c == u'\\'); }
+
+namespace {
 
 char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 

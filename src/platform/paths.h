@@ -15,6 +15,9 @@ enum class PathStyle {
   Windows,  // "\" or "/"; "C:\", "\\server\share\", "C:" and "\" roots
 };
 
+// Whether c separates the names of a path of that style.
+bool IsSeparator(char16_t c, PathStyle style);
+
 struct PathBase {
   PathStyle style = PathStyle::Posix;
   // The full path of the current folder.

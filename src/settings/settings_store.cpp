@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/file_write.h"
+#include "files/safe_replace.h"
 
 namespace orvel {
 

@@ -1,6 +1,7 @@
 #include "ui/commands.h"
 
-#include "notes/locations.h"
+#include "core/app_title.h"
+#include "core/dates.h"
 
 namespace orvel {
 

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <random>
 
-#include "notes/locations.h"
+#include "core/dates.h"
+#include "files/path_text.h"
 #include "platform/fake/fake_system.h"
 #include "platform/system.h"
 #include "settings/settings_store.h"

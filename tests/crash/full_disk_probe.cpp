@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/orvel.h"
-#include "notes/locations.h"
+#include "files/path_text.h"
 #include "notes/note_save.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"

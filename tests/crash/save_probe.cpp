@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/file_write.h"
+#include "files/safe_replace.h"
 #include "settings/settings_store.h"
 #include "platform/system.h"
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_write.h"
+#include "files/path_text.h"
 #include "notes/locations.h"
 #include "platform/paths.h"
 
 namespace {
 
-bool IsSeparator(char16_t c, orvel::PathStyle style) {
-  return c == u'/' || (style == orvel::PathStyle::Windows && c == u'\\');
-}
+using orvel::IsSeparator;
 
 // No name of the path is "." or "..".
 bool NoSteps(orvel::TextView path, orvel::PathStyle style) {

@@ -3,7 +3,7 @@
 // character the editor shows in its own way. The whole program on the fake
 // backend.
 #include "harness.h"
-#include "notes/locations.h"
+#include "files/path_text.h"
 #include "notes/note_file.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "harness.h"
-#include "core/file_write.h"
+#include "files/path_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/rescue.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/path_text.h"
 #include "platform/fake/fake_system.h"
 
 namespace orvel {
@@ -90,70 +91,6 @@ TEST(ResolveDataFolder, AFileInTheWayOrAMissingParentIsSilent) {
   EXPECT_EQ(QueryPathSize(system, u"C:\\Gone\\Orvel_data"), kPathMissing);
 }
 
-TEST(DateValue, CountsLocalSecondsWithinTheSigned32BitRange) {
-  const struct {
-    LocalDateTime time;
-    DateValue value;
-  } cases[] = {
-      {{1970, 1, 1, 0, 0, 0}, 0},
-      {{2018, 3, 7, 14, 5, 9}, 1520431509},
-      {{2000, 2, 29, 23, 59, 59}, 951868799},
-      {{2038, 1, 19, 3, 14, 7}, 2147483647},
-      {{2038, 1, 19, 3, 14, 8}, kNoDate},
-      {{1969, 12, 31, 23, 59, 59}, kNoDate},
-      {{2026, 13, 1, 0, 0, 0}, kNoDate},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(EncodeDateValue(c.time), c.value) << c.time.year << "-" << c.time.month;
-    if (c.value != kNoDate) {
-      const LocalDateTime back = DecodeDateValue(c.value);
-      EXPECT_EQ(FillDatePattern(u"%yyyy%mm%dd_%hh%ii%ss", c.value),
-                FillDatePattern(u"%yyyy%mm%dd_%hh%ii%ss", EncodeDateValue(back)));
-      EXPECT_EQ(back.second, c.time.second);
-    }
-  }
-}
-
-TEST(FillDatePattern, ReplacesTokensInAnyCaseAndCopiesTheRest) {
-  const DateValue march7 = EncodeDateValue({2018, 3, 7, 14, 5, 9});
-  const DateValue newYear = EncodeDateValue({2018, 1, 1, 9, 5, 3});
-  const struct {
-    const char16_t* pattern;
-    DateValue value;
-    const char16_t* text;
-  } cases[] = {
-      {u"%yyyy-%mm-%dd", march7, u"2018-03-07"},
-      {u"%yyyy%mm%dd_%hh%ii%ss", newYear, u"20180101_090503"},
-      {u"%YYYY-%Mm-%DD %HH:%II:%SS", march7, u"2018-03-07 14:05:09"},
-      {u"%yyyy%mm%dd_%hh%ii%ss", kNoDate, u"00000000_000000"},
-      {u"100% %y %yyy %q %", march7, u"100% %y %yyy %q %"},
-      {u"%%mm", march7, u"%03"},
-      {u"", march7, u""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FillDatePattern(c.pattern, c.value), c.text) << TextToUtf8(c.pattern);
-}
-
-TEST(PathParts, BothSeparatorsCountEverywhere) {
-  const struct {
-    const char16_t* path;
-    const char16_t* folder;
-    const char16_t* file;
-  } cases[] = {
-      {u"C:\\notes\\20180307.txt", u"C:\\notes\\", u"20180307.txt"},
-      {u"C:\\notes\\", u"C:\\notes\\", u""},
-      {u"/home/u/a.orv", u"/home/u/", u"a.orv"},
-      {u"C:\\mixed/dir\\x/y.txt", u"C:\\mixed/dir\\x/", u"y.txt"},
-      {u"plain.txt", u"", u"plain.txt"},
-      {u"", u"", u""},
-      {u"a\nb", u"", u"a\nb"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PathFolder(c.path), c.folder) << TextToUtf8(c.path);
-    EXPECT_EQ(PathFileName(c.path), c.file) << TextToUtf8(c.path);
-  }
-  EXPECT_EQ(PathFileName(u"C:\\notes\\20180307.txt").size(), 12u);
-}
-
 TEST(NewNoteName, StampsTheDataFolderWithTheLocalTime) {
   FakeSystem system(u'\\');
   system.SetLocalTime({2018, 3, 7, 14, 5, 9});
@@ -163,18 +100,6 @@ TEST(NewNoteName, StampsTheDataFolderWithTheLocalTime) {
   EXPECT_EQ(NewNoteName(system, u"C:\\Tools\\Orvel_data\\"), name);  // same second, same name
   system.SetLocalTime({2040, 1, 1, 0, 0, 0});
   EXPECT_EQ(NewNoteName(system, u"D\\"), u"D\\note_00000000_000000.orv");
-}
-
-TEST(DocumentsFolderPath, EndsWithASeparatorOrIsEmpty) {
-  FakeSystem system(u'\\');
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
-  EXPECT_EQ(DocumentsFolderPath(system), u"C:\\Users\\u\\Documents\\");
-  system.SetDocumentsFolder(u"C:\\Users\\u\\Documents\\");
-  EXPECT_EQ(DocumentsFolderPath(system), u"C:\\Users\\u\\Documents\\");
-  system.SetDocumentsFolder(Text{});
-  EXPECT_EQ(DocumentsFolderPath(system), u"");
-  system.SetDocumentsFolder(std::nullopt);
-  EXPECT_EQ(DocumentsFolderPath(system), u"");
 }
 
 }  // namespace

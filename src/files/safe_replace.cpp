@@ -1,10 +1,10 @@
-#include "core/file_write.h"
+#include "files/safe_replace.h"
+
+#include "files/path_text.h"
 
 namespace orvel {
 
 namespace {
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // The temporary file is Orvel's own: made new, never opened when something
 // of that name is there and never through a link. One left by a save that
@@ -57,43 +57,6 @@ void FinishCutShortWrite(System& system, const Text& notePath) {
   if (!copy || !copy->Read(std::size_t{1} << 30, bytes)) return;
   copy.reset();
   if (WriteInPlace(system, path, bytes, nullptr)) system.RemoveFile(whole);
-}
-
-Text PathFolder(TextView path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return Text(path.substr(0, i));
-  }
-  return {};
-}
-
-Text PathFileName(TextView path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return Text(path.substr(i));
-  }
-  return Text(path);
-}
-
-Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const std::function<bool(File&)>& fill,
-                 NewFileAccess access) {
-  const FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew,
-                      access == NewFileAccess::OwnerOnly};
-  for (int attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
-    const Text name = nameFor(attempt);
-    if (system.Inspect(name).kind != PathKind::Missing) continue;  // never over anything
-    auto file = system.OpenFile(name, kNew);
-    if (!file) {
-      // Made by someone else in between: the next name. Otherwise the
-      // folder takes nothing.
-      if (system.Inspect(name).kind != PathKind::Missing) continue;
-      return {};
-    }
-    const bool filled = fill(*file);
-    file.reset();
-    if (filled) return name;
-    system.RemoveFile(name);  // a full disk, say
-    return {};
-  }
-  return {};
 }
 
 bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view bytes, FileStamp* written) {

@@ -1,0 +1,31 @@
+#include "files/read_bytes.h"
+
+namespace orvel {
+
+FileBytes ReadFileBytes(System& system, const Text& path, std::int64_t limit, const FileMode& mode) {
+  FileBytes read;
+  // Asked before anything is opened: opening a pipe or a device may wait
+  // for ever, or do something to the device.
+  const FileStamp before = system.Inspect(path);
+  if (before.kind == PathKind::Special) {
+    read.outcome = ReadOutcome::NotAFile;
+    return read;
+  }
+  if (before.kind == PathKind::File && before.size > limit) {
+    read.outcome = ReadOutcome::TooLarge;
+    return read;
+  }
+  auto file = system.OpenFile(path, mode);
+  if (!file) return read;
+  read.stamp = system.Inspect(path);  // the open may have made the file
+  if (!file->Read(static_cast<std::size_t>(limit) + 1, read.bytes)) {
+    read.outcome = ReadOutcome::Unreadable;
+  } else if (static_cast<std::int64_t>(read.bytes.size()) > limit) {
+    read.outcome = ReadOutcome::TooLarge;
+  } else {
+    read.outcome = ReadOutcome::Read;
+  }
+  return read;
+}
+
+}  // namespace orvel
