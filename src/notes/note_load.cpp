@@ -1,8 +1,10 @@
 #include "notes/note_load.h"
 
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_read.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
 

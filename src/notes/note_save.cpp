@@ -5,7 +5,9 @@
 #include "core/file_write.h"
 #include "core/number_text.h"
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_rules.h"
+#include "notes/note_text.h"
 #include "notes/other_writers.h"
 
 namespace orvel {

@@ -1,8 +1,11 @@
 #include "notes/other_writers.h"
 
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_read.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 
 namespace orvel {
 

@@ -1,7 +1,8 @@
 #include "notes/rescue.h"
 
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_read.h"
+#include "notes/note_rules.h"
 
 namespace orvel {
 

@@ -16,7 +16,8 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 #include "platform/toolkit.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_text.h"
 
 #ifdef ORVEL_TOOLKIT_WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -4,7 +4,6 @@
 // backend.
 #include "harness.h"
 #include "notes/locations.h"
-#include "notes/note_file.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 

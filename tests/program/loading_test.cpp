@@ -1,7 +1,8 @@
 #include "harness.h"
-#include "notes/note_file.h"
 #include "notes/note_load.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 
 namespace orvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
 
 #include <gtest/gtest.h>
 
