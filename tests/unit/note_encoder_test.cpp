@@ -46,6 +46,10 @@ TEST(EncodeEditedNote, WritesOnlyWhatTheUserChanged) {
        u"A\r\nb\r\nc\r\nD\r\n", "A\nb\r\nc\rD\n"},
       {"several edits, lines added between: the kept lines stay", "a\nb\r\nc\n", u"a\r\nb\r\nc\r\n",
        u"A\r\nx\r\nb\r\nC\r\n", "A\nx\nb\r\nC\n"},
+      {"several edits: a changed line keeps its own break", "A1\r\nkeep\nB1\nz\n", u"A1\r\nkeep\r\nB1\r\nz\r\n",
+       u"A2\r\nkeep\r\nB2\r\nz\r\n", "A2\r\nkeep\nB2\nz\n"},
+      {"several lines changed: each keeps its own break", "A1\rB1\r\nmid\nx\ny\n", u"A1\r\nB1\r\nmid\r\nx\r\ny\r\n",
+       u"A2\r\nB2\r\nmid\r\nX\r\ny\r\n", "A2\rB2\r\nmid\nX\ny\n"},
       // A CR the file keeps, then an LF (written or kept), would read as one
       // break: the break is written in another style, or afresh.
       {"Enter after a kept CR: no CR LF made", "a\nb\nd\re", u"a\r\nb\r\nd\r\ne", u"a\r\nb\r\nd\r\n\r\nxe",
@@ -54,6 +58,7 @@ TEST(EncodeEditedNote, WritesOnlyWhatTheUserChanged) {
        "a\rb\rc\n\nd"},
       {"a deletion brings a kept CR to a kept LF", "a\rx\nb\nc", u"a\r\nx\r\nb\r\nc", u"a\r\n\r\nb\r\nc",
        "a\n\nb\nc"},
+      {"the same, with another edit further on", "a\rx\nb\nc", u"a\r\nx\r\nb\r\nc", u"a\r\n\r\nb\r\nC", "a\r\rb\nC"},
       {"the editor changed a character", "abc", u"abd", u"abd!", std::nullopt},
       {"a file the editor cannot hold", std::string("a\0b", 3), u"a", u"ab", std::nullopt},
   };
