@@ -61,12 +61,12 @@ LoadResult LoadNote(ProgramState& state) {
   state.shownPath = path;
   state.marked = false;
   RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));
-  state.paintDigits = HighlightRule(path);
+  state.paintDigits = PaintsDigits(path);
   if (state.noteShown) state.noteShown();
   SetNoteTitle(state, false);
   // A screen reader calls the editor after the note in it.
   state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
-  if (CaretRule(path, state.system.PathSeparator())) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
+  if (CaretStartsAtEnd(path, state.system.PathSeparator())) state.toolkit.SetSelection(kMainWindow, kEditor, -1, -1);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;
 }

@@ -19,10 +19,10 @@ inline constexpr std::int64_t kLargestNote = std::int64_t{64} << 20;
 
 // Whether the digits of the note at this path are painted: ".orv", a file
 // name of twelve characters, or "201" anywhere in the path.
-bool HighlightRule(TextView path);
+bool PaintsDigits(TextView path);
 
 // Whether the caret goes to the end after loading: a name in the path that
 // starts with "201" (the platform's separator, then "201").
-bool CaretRule(TextView path, char16_t separator);
+bool CaretStartsAtEnd(TextView path, char16_t separator);
 
 }  // namespace orvel
