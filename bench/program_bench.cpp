@@ -21,7 +21,7 @@
 
 #include "app/orvel.h"
 #include "core/program_state.h"
-#include "notes/note_file.h"
+#include "notes/note_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "platform/fake/fake_system.h"

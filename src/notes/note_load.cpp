@@ -4,8 +4,10 @@
 #include "files/read_bytes.h"
 #include "files/safe_replace.h"
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_hash.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 #include "notes/other_writers.h"
 #include "notes/rescue.h"
 #include "settings/setting_keys.h"
@@ -63,12 +65,12 @@ LoadResult LoadNote(ProgramState& state) {
   state.shownPath = path;
   state.marked = false;
   RememberVersion(state, read.stamp, std::move(read.bytes), std::move(*shown));
-  state.paintDigits = HighlightRule(path);
+  state.paintDigits = PaintsDigits(path);
   if (state.noteShown) state.noteShown();
   SetNoteTitle(state, false);
   // A screen reader calls the editor after the note in it.
   state.toolkit.SetAccessibleName(kMainWindow, kEditor, PathFileName(path));
-  if (CaretRule(path, state.system.PathSeparator())) state.toolkit.MoveCaretToEnd(kMainWindow, kEditor);
+  if (CaretStartsAtEnd(path, state.system.PathSeparator())) state.toolkit.MoveCaretToEnd(kMainWindow, kEditor);
   state.savedLength = TextLength(state);
   return LoadResult::Loaded;
 }

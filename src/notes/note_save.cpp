@@ -6,7 +6,9 @@
 #include "core/number_text.h"
 #include "files/path_text.h"
 #include "files/safe_replace.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_rules.h"
+#include "notes/note_text.h"
 #include "notes/other_writers.h"
 
 namespace orvel {

@@ -4,8 +4,11 @@
 #include "files/path_text.h"
 #include "files/read_bytes.h"
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_hash.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 
 namespace orvel {
 

@@ -6,7 +6,8 @@
 #include "files/read_bytes.h"
 #include "files/safe_replace.h"
 #include "notes/locations.h"
-#include "notes/note_file.h"
+#include "notes/note_hash.h"
+#include "notes/note_rules.h"
 
 namespace orvel {
 

@@ -16,7 +16,8 @@
 
 #include "contract/backend.h"
 #include "contract/driver_fake.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_text.h"
 #include "platform/toolkit.h"
 
 #ifdef ORVEL_TOOLKIT_WIN32

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "notes/note_file.h"
+#include "notes/note_text.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_text.h"
 
 namespace {
 

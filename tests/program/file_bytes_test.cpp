@@ -4,7 +4,8 @@
 // backend.
 #include "harness.h"
 #include "files/path_text.h"
-#include "notes/note_file.h"
+#include "notes/note_encoder.h"
+#include "notes/note_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 

@@ -1,7 +1,8 @@
 #include "harness.h"
-#include "notes/note_file.h"
 #include "notes/note_load.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
+#include "notes/note_text.h"
 
 namespace orvel {
 namespace {
@@ -188,9 +189,9 @@ TEST(NoteFile, RulesForLimitsHighlightingAndTheCaret) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextLimit(c.path), c.limit) << TextToUtf8(c.path);
-    EXPECT_EQ(HighlightRule(c.path), c.highlight) << TextToUtf8(c.path);
+    EXPECT_EQ(PaintsDigits(c.path), c.highlight) << TextToUtf8(c.path);
     const char16_t separator = c.path[0] == u'/' ? u'/' : u'\\';
-    EXPECT_EQ(CaretRule(c.path, separator), c.caret) << TextToUtf8(c.path);
+    EXPECT_EQ(CaretStartsAtEnd(c.path, separator), c.caret) << TextToUtf8(c.path);
   }
 }
 

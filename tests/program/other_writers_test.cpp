@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "harness.h"
-#include "notes/note_file.h"
 #include "notes/note_load.h"
+#include "notes/note_rules.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
 #include "ui/find_window.h"
