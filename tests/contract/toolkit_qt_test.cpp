@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
@@ -128,6 +129,62 @@ TEST_F(QtToolkit, ACentredWindowSitsInTheMiddleOfThePrimaryScreen) {
   EXPECT_EQ(geometry.innerHeight, 105);
   EXPECT_NEAR(geometry.x + geometry.innerWidth / 2, screen.center().x(), 1);
   EXPECT_NEAR(geometry.y + geometry.innerHeight / 2, screen.center().y(), 1);
+}
+
+// Keys as a keyboard sends them to the X server, in the layout given:
+// through Qt's whole input path, its input method (which composes a dead
+// key with the key after it) included. The display's layout comes back
+// at the end.
+class XKeyboard {
+ public:
+  ~XKeyboard() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+  void Use(const QStringList& layout) { QProcess::execute(QStringLiteral("setxkbmap"), layout); }
+  static void Press(const QStringList& keys) {
+    QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+  }
+};
+
+// A command key pressed while an accent is pending runs its shortcut and
+// drops the accent, in the layouts where the pending accent would compose
+// with the letter; on a layout without Latin letters the shortcuts go by
+// the key's place.
+TEST_F(QtToolkit, ACommandKeyAfterADeadKeyRunsItsShortcutAndDropsTheAccent) {
+  OpenEditor(0, u"");
+  const std::pair<char, int> shortcuts[] = {{'K', 95}, {'T', 96}, {'N', 97}, {'O', 98}, {'E', 99}};
+  for (const auto& [letter, command] : shortcuts) toolkit().AddShortcut(0, Ctrl(letter), command);
+  std::vector<int> commands;
+  toolkit().Events().Bind({kCommandEvent}, [&] { commands.push_back(toolkit().Events().Current().object); });
+  backend_.Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  XKeyboard keyboard;
+
+  const struct {
+    QStringList layout;
+    QStringList keys;
+    std::vector<int> raised;
+    Text typed;  // before the 1 typed after the keys
+  } cases[] = {
+      {{"us", "intl"}, {"dead_acute", "ctrl+k"}, {95}, u""},
+      {{"us", "intl"}, {"dead_circumflex", "ctrl+t"}, {96}, u""},
+      {{"us", "intl"}, {"dead_tilde", "ctrl+n"}, {97}, u""},
+      // The accent still composes with a letter typed after it.
+      {{"us", "intl"}, {"dead_acute", "e"}, {}, u"\u00E9"},
+      {{"de"}, {"dead_circumflex", "ctrl+o"}, {98}, u""},
+      {{"de"}, {"dead_acute", "ctrl+e"}, {99}, u""},
+      {{"ru"}, {"ctrl+Cyrillic_el"}, {95}, u""},
+      {{"ru"}, {"ctrl+Cyrillic_ie"}, {96}, u""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = (c.layout.join(' ') + QLatin1Char(' ') + c.keys.join(' ')).toStdString();
+    keyboard.Use(c.layout);
+    toolkit().SetControlText(0, kEditor, u"");
+    commands.clear();
+    XKeyboard::Press(c.keys + QStringList{QStringLiteral("1")});
+    // Every key has come once the 1 typed after them has.
+    EXPECT_TRUE(backend_.RunUntil([&] { return toolkit().ControlText(0, kEditor).ends_with(u'1'); })) << name;
+    EXPECT_EQ(commands, c.raised) << name;
+    EXPECT_EQ(toolkit().ControlText(0, kEditor), c.typed + u"1") << name;
+  }
 }
 
 TEST_F(QtToolkit, LongLinesScrollSidewaysInsteadOfWrapping) {

@@ -6,8 +6,16 @@
 // Quirks: Qt hands a key press to the window first, then to the focused
 // widget, so it is taken at the window only; the window manager grants the
 // activation of a window opened visible later, which belongs to the
-// opening; Alt with a letter is a command key, never typing.
+// opening; Alt with a letter is a command key, never typing. A pending dead
+// key (or compose sequence) is composed by Qt's input method before any
+// window sees the key: the command key that ends it comes as composed text
+// (`ḱ` for ´ then Ctrl+K), never as a key press, and the modifiers held
+// with it are known exactly only from the window system's own key event.
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -42,7 +50,44 @@ bool QtToolkit::FilterEvent(QObject* target, QEvent* event) {
     }
     return false;
   }
+  if (event->type() == QEvent::InputMethod) return FilterComposedKey(static_cast<QInputMethodEvent*>(event));
   return FilterKey(target, event);
+}
+
+// X11: the modifiers held with each key press, as the server sent them,
+// before Qt's input method sees the key. Asked later, the server would
+// tell those held now, which a quick hand has let go.
+bool QtToolkit::FilterNativeEvent(const QByteArray& type, void* message) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+  if ((generic->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+  const std::uint16_t state = static_cast<const xcb_key_press_event_t*>(message)->state;
+  KeyValue held = 0;
+  if (state & XCB_MOD_MASK_SHIFT) held |= kShiftKey;
+  if (state & XCB_MOD_MASK_CONTROL) held |= kCtrlKey;
+  if (state & XCB_MOD_MASK_1) held |= kAltKey;
+  keyPressModifiers_ = held;
+  return false;
+}
+
+// The modifiers held with the key press being handled.
+KeyValue QtToolkit::KeyPressModifiers() const {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return keyPressModifiers_;
+  // A Wayland seat tells the modifiers before the key, in order.
+  return ModifiersOf(QGuiApplication::queryKeyboardModifiers());
+}
+
+// Text composed from a pending accent and a key pressed with Ctrl or Alt
+// is a command key, never typing: the shortcut of its letter runs, and
+// the accent is dropped with the text.
+bool QtToolkit::FilterComposedKey(QInputMethodEvent* composed) {
+  if (composed->commitString().isEmpty() || !composed->preeditString().isEmpty()) return false;
+  const KeyValue held = KeyPressModifiers();
+  if (!(held & (kCtrlKey | kAltKey))) return false;
+  QGuiApplication::inputMethod()->reset();
+  const KeyValue letter = LetterKeyOf(composed->commitString());
+  if (letter != 0) OfferToActiveTable(letter | held);
+  return true;
 }
 
 // Each key press, before any widget sees it, is offered to the shortcut
@@ -52,17 +97,23 @@ bool QtToolkit::FilterEvent(QObject* target, QEvent* event) {
 bool QtToolkit::FilterKey(QObject* target, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !target->isWindowType()) return false;
   QWidget* active = QApplication::activeWindow();
-  WindowRecord* record = RecordOfWidget(active);
-  if (!record || active->windowHandle() != target) return false;
-  const KeyValue key = KeyValueOf(*static_cast<QKeyEvent*>(event));
-  if (key == 0 || !OfferedToTable(key, FocusInWritableEditor())) return false;
+  if (!RecordOfWidget(active) || active->windowHandle() != target) return false;
+  const auto* press = static_cast<QKeyEvent*>(event);
+  const KeyValue key = KeyValueOf(*press);
+  if (key == 0) return false;
+  if (OfferToActiveTable(key)) return true;
+  // Alt with a letter is a command key, never typing (AltGr, which types
+  // the letters of other languages, is another modifier).
+  return (key & kAltKey) && !(key & kCtrlKey) && !press->text().isEmpty();
+}
+
+// Runs the entry of the active window's table that answers the key; false
+// when none does, or the key is not offered to the table.
+bool QtToolkit::OfferToActiveTable(KeyValue key) {
+  WindowRecord* record = RecordOfWidget(QApplication::activeWindow());
+  if (!record || !OfferedToTable(key, FocusInWritableEditor())) return false;
   const ShortcutEntry* entry = record->shortcuts.Match(key);
-  if (!entry) {
-    // Alt with a letter is a command key, never typing (AltGr, which types
-    // the letters of other languages, is another modifier).
-    const auto* press = static_cast<QKeyEvent*>(event);
-    return (key & kAltKey) && !(key & kCtrlKey) && !press->text().isEmpty();
-  }
+  if (!entry) return false;
   if (entry->command == kFocusNextCommand || entry->command == kFocusPreviousCommand) {
     MoveFocus(*record, entry->command == kFocusPreviousCommand);
   } else {

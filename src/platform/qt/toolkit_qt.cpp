@@ -101,14 +101,18 @@ void ProgramWindow::hideEvent(QHideEvent* event) {
 }
 
 QtToolkit::QtToolkit(QtToolkitOptions options)
-    : options_(options), eventFilter_([this](QObject* target, QEvent* event) { return FilterEvent(target, event); }) {
+    : options_(options),
+      eventFilter_([this](QObject* target, QEvent* event) { return FilterEvent(target, event); }),
+      nativeEventFilter_([this](const QByteArray& type, void* message) { return FilterNativeEvent(type, message); }) {
   events_.SetNativePump([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
   qApp->installEventFilter(&eventFilter_);
+  qApp->installNativeEventFilter(&nativeEventFilter_);
 }
 
 QtToolkit::~QtToolkit() {
   Release();
   qApp->removeEventFilter(&eventFilter_);
+  qApp->removeNativeEventFilter(&nativeEventFilter_);
   if (sessionWatched_) {
     qInstallMessageHandler(g_formerMessageHandler);
     g_formerMessageHandler = nullptr;

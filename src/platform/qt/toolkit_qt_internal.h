@@ -5,8 +5,10 @@
 // program and the tests see toolkit_qt.h, which holds no Qt type.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QFont>
+#include <QInputMethodEvent>
 #include <QMargins>
 #include <QObject>
 #include <QSocketNotifier>
@@ -53,6 +55,16 @@ class EventFilter final : public QObject {
 
  private:
   std::function<bool(QObject*, QEvent*)> filter_;
+};
+
+// Lets a function look at every message of the window system before Qt does.
+class NativeEventFilter final : public QAbstractNativeEventFilter {
+ public:
+  explicit NativeEventFilter(std::function<bool(const QByteArray&, void*)> filter) : filter_(std::move(filter)) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override { return filter_(type, message); }
+
+ private:
+  std::function<bool(const QByteArray&, void*)> filter_;
 };
 
 struct ControlRecord {
@@ -173,6 +185,10 @@ class QtToolkit final : public Toolkit {
   // for the shortcut tables, activations, exposures.
   bool FilterEvent(QObject* target, QEvent* event);
   bool FilterKey(QObject* target, QEvent* event);
+  bool FilterComposedKey(QInputMethodEvent* composed);
+  bool FilterNativeEvent(const QByteArray& type, void* message);
+  KeyValue KeyPressModifiers() const;
+  bool OfferToActiveTable(KeyValue key);
   static bool FocusInWritableEditor();
   void MoveFocus(const WindowRecord& record, bool backward);
 
@@ -193,6 +209,8 @@ class QtToolkit final : public Toolkit {
   QtToolkitOptions options_;
   EventModel events_;
   EventFilter eventFilter_;
+  NativeEventFilter nativeEventFilter_;
+  KeyValue keyPressModifiers_ = 0;  // X11: those of the last key press
   std::map<int, std::unique_ptr<WindowRecord>> windows_;
   std::map<int, QFont> fonts_;
   std::vector<Text> dropped_;
