@@ -177,6 +177,7 @@ void QtToolkit::OpenWindow(const WindowSpec& wanted) {
     if (WindowRecord* r = FindWindowRecord(number)) r->title.WindowHidden();
   };
   record->openingActivation = wanted.visible;
+  if (wanted.style == WindowStyle::Tool && OnWayland()) KeepAboveOwner(widget);
   windows_[number] = std::move(record);
   if (wanted.visible) {
     widget.show();
@@ -195,11 +196,23 @@ void QtToolkit::HideWindow(int window) {
 
 // The window manager grants the activation a moment later; the focus
 // comes back to the control that had it (Qt keeps each window's own).
+// Wayland quirk: a compositor may refuse to activate a window that is
+// already on the screen (weston does), and the keys would go on to the
+// window that has them; a window shown anew is activated as it maps. A
+// tool window on the screen and not active is therefore hidden and shown
+// again (one still mapping, not yet exposed, is activated anyway).
 void QtToolkit::ActivateWindow(int window) {
-  QWidget* widget = WindowWidget(window);
-  if (!widget || !widget->isVisible()) return;
-  widget->raise();
-  widget->activateWindow();
+  const WindowRecord* record = FindWindowRecord(window);
+  if (!record || !record->widget->isVisible()) return;
+  QWidget& widget = *record->widget;
+  const QWindow* native = widget.windowHandle();
+  if (OnWayland() && record->style == WindowStyle::Tool && native && native->isExposed() && !widget.isActiveWindow()) {
+    widget.hide();
+    widget.show();
+    return;
+  }
+  widget.raise();
+  widget.activateWindow();
 }
 
 bool QtToolkit::IsWindowVisible(int window) {
@@ -234,7 +247,9 @@ WindowGeometry QtToolkit::NormalGeometry(int window) {
 }
 
 // A Wayland compositor places windows itself and tells nobody where.
-bool QtToolkit::WindowPlacesKnown() { return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+bool QtToolkit::WindowPlacesKnown() { return !OnWayland(); }
+
+bool QtToolkit::OnWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 std::vector<Rect> QtToolkit::WorkAreas() {
   std::vector<Rect> areas;
@@ -372,6 +387,19 @@ void QtToolkit::Release() {
   }
   fonts_.clear();
   dropped_.clear();
+}
+
+// Wayland: a window stays above another only as its transient (a
+// compositor keeps no window on top of all). A tool window belongs to the
+// program's first overlapped window, which is the main one.
+void QtToolkit::KeepAboveOwner(QWidget& tool) {
+  for (const auto& [number, record] : windows_) {
+    if (record->style != WindowStyle::Overlapped) continue;
+    record->widget->winId();  // makes its native window
+    tool.winId();
+    tool.windowHandle()->setTransientParent(record->widget->windowHandle());
+    return;
+  }
 }
 
 // The window's flags change in place: QWidget::setWindowFlags would hide

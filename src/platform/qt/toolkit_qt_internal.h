@@ -175,6 +175,8 @@ class QtToolkit final : public Toolkit {
 
   // The window's flags change in place (toolkit_qt.cpp).
   static void SetStaysOnTop(QWidget& widget, bool onTop);
+  static bool OnWayland();
+  void KeepAboveOwner(QWidget& tool);
   QMargins FrameMargins() const;
   static constexpr int kUsualBorder = 4, kUsualCaption = 30;
   static QFont GuiFont();
