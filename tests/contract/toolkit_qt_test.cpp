@@ -137,11 +137,29 @@ TEST_F(QtToolkit, ACentredWindowSitsInTheMiddleOfThePrimaryScreen) {
 // at the end.
 class XKeyboard {
  public:
-  ~XKeyboard() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+  XKeyboard() {
+    QProcess query;
+    query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
+    query.waitForFinished();
+    for (const QString& line : QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      const QStringList words = line.simplified().split(QLatin1Char(' '));
+      if (words.size() == 2 && words[0] == QLatin1String("layout:")) saved_ << QStringLiteral("-layout") << words[1];
+      if (words.size() == 2 && words[0] == QLatin1String("variant:")) saved_ << QStringLiteral("-variant") << words[1];
+    }
+  }
+  ~XKeyboard() {
+    if (!saved_.contains(QStringLiteral("-variant"))) saved_ << QStringLiteral("-variant") << QString();
+    QProcess::execute(QStringLiteral("setxkbmap"), saved_);
+  }
+  XKeyboard(const XKeyboard&) = delete;
+  XKeyboard& operator=(const XKeyboard&) = delete;
   void Use(const QStringList& layout) { QProcess::execute(QStringLiteral("setxkbmap"), layout); }
   static void Press(const QStringList& keys) {
     QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
   }
+
+ private:
+  QStringList saved_;  // setxkbmap's arguments that give the layout back
 };
 
 // A command key pressed while an accent is pending runs its shortcut and

@@ -123,6 +123,19 @@ check() {  # check DESCRIPTION COMMAND...
   echo "ok: $what"
 }
 
+# The display's keyboard layout, kept by remember_layout and given back by
+# restore_layout (a test that changes it may run on the user's display).
+remember_layout() {
+  local query
+  query=$(setxkbmap -query 2>/dev/null)
+  saved_layout=$(awk '/^layout:/ {print $2}' <<<"$query")
+  saved_variant=$(awk '/^variant:/ {print $2}' <<<"$query")
+}
+restore_layout() {
+  [[ -n "${saved_layout:-}" ]] && setxkbmap -layout "$saved_layout" -variant "${saved_variant:-}" 2>/dev/null
+  return 0
+}
+
 # use_program EXE WORK: the program under test, copied to WORK/Tools (its
 # data folder goes beside it). A Windows build (.exe) runs under Wine and
 # takes its paths in Windows form (Z:\...); the native one runs as it is.
