@@ -48,8 +48,9 @@ TEST(ResolveDataFolder, UsesTheSlashWhereThePlatformDoes) {
   EXPECT_EQ(ResolveDataFolder(system).folder, u"/home/u/Documents/Orvel_data/");
 }
 
-// An installed copy cannot make its data folder beside itself: it keeps its
-// notes in the documents folder, unless a data folder is there already.
+// A copy that cannot make its data folder beside itself (a read-only
+// folder, not marked as installed) keeps its notes in the documents
+// folder, unless a data folder it may write in is there already.
 TEST(ResolveDataFolder, AProgramFolderThatCannotBeWrittenGivesWayToTheDocumentsFolder) {
   const struct {
     const char* name;
@@ -59,9 +60,9 @@ TEST(ResolveDataFolder, AProgramFolderThatCannotBeWrittenGivesWayToTheDocumentsF
     const char16_t* dataFolder;
   } cases[] = {
       {"a portable copy", true, false, true, u"/opt/orvel/Orvel_data/"},
-      {"an installed copy", false, false, true, u"/home/u/Documents/Orvel_data/"},
-      {"an installed copy, Documents not made yet", false, false, false, u"/home/u/Documents/Orvel_data/"},
-      {"an installed copy with data beside it", false, true, true, u"/opt/orvel/Orvel_data/"},
+      {"a copy in a read-only folder", false, false, true, u"/home/u/Documents/Orvel_data/"},
+      {"a copy in a read-only folder, Documents not made yet", false, false, false, u"/home/u/Documents/Orvel_data/"},
+      {"a copy in a read-only folder with a writable data folder beside it", false, true, true, u"/opt/orvel/Orvel_data/"},
   };
   for (const auto& c : cases) {
     FakeSystem system(u'/');
