@@ -231,6 +231,8 @@ class NoFlushSystem final : public System {
   std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
   std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
   std::optional<Text> PrivateDataFolder() override { return inner_.PrivateDataFolder(); }
+  std::optional<Text> UserDataFolder() override { return inner_.UserDataFolder(); }
+  std::vector<Text> ProgramFolders() override { return inner_.ProgramFolders(); }
   char16_t PathSeparator() const override { return inner_.PathSeparator(); }
   bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
   bool StartProgram(const Text& program, const Text& parameters) override {

@@ -79,6 +79,11 @@ Section "Orvel"
   File "/oname=orvel.exe" "${PROGRAM}"
   File "/oname=README.txt" "${README}"
   File "/oname=LICENSE.txt" "${LICENSE}"
+  ; Says to Orvel that it is installed: each user's notes then go to that
+  ; user's Documents, whoever runs it, and never beside the program.
+  FileOpen $0 "$INSTDIR\Orvel.installed" w
+  FileWrite $0 "Orvel keeps each user's notes in Documents\Orvel_data.$\r$\n"
+  FileClose $0
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\orvel.exe" "" "$INSTDIR\orvel.exe" 0
@@ -118,6 +123,7 @@ Section "Uninstall"
   Delete "$INSTDIR\orvel.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\Orvel.installed"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -34,6 +34,20 @@ std::int32_t GeometryValue(ProgramState& state, CommandLine& commandLine, const 
   return given != 0 ? given : ReadSettingInteger(state.settings, key, fallback);
 }
 
+// A data folder that cannot be written was passed over: where the new one
+// has no settings yet, the user goes on where that one left off (the note
+// named there, the window, the theme), and from now on the settings are
+// written to the new one. The old file is only read.
+void CarryOverSettings(ProgramState& state, const Text& unwritableFolder) {
+  if (unwritableFolder.empty() || state.settings.file) return;
+  SettingsStore old;
+  if (!OpenSettings(old, state.system, unwritableFolder + kSettingsFileName)) return;
+  state.settings.entries = std::move(old.entries);
+  state.settings.withMark = old.withMark;
+  state.settings.changed = true;
+  FlushSettings(old, state.system);  // unchanged: only closes it
+}
+
 void LoadFirstNote(ProgramState& state) {
   if (LoadNote(state) == LoadResult::Loaded) return;
   // The note named cannot be shown whole: start on a new one, so that what
@@ -141,8 +155,10 @@ void BindHandlers(ProgramState& state) {
 }  // namespace
 
 void StartUp(ProgramState& state, CommandLine& commandLine) {
-  state.dataFolder = ResolveDataFolder(state.system);
+  const DataFolders folders = ResolveDataFolder(state.system);
+  state.dataFolder = folders.folder;
   OpenSettings(state.settings, state.system, state.dataFolder + kSettingsFileName);
+  CarryOverSettings(state, folders.unwritable);
   state.notePath = ReadSetting(state.settings, kNoteSetting);
   state.themeName = ReadSetting(state.settings, kThemeSetting);
   CountRun(state);

@@ -1,5 +1,7 @@
 #include "notes/locations.h"
 
+#include <vector>
+
 #include "core/app_title.h"
 #include "core/dates.h"
 #include "files/new_file.h"
@@ -17,24 +19,60 @@ void DropLastCharacter(Text& text) {
 
 }  // namespace
 
-// The program's own folder holds the data (a portable copy) unless its path
-// says "_np", or it is a folder the user may not write in and holds no data
-// folder yet (an installed copy): then the user's documents folder does.
-Text ResolveDataFolder(System& system) {
-  const Text program = ProgramPath(system);
+bool IsInstalledCopy(System& system, const Text& program) {
   const Text programFolder = PathFolder(program);
-  const bool installed = QueryPathSize(system, programFolder) == kPathIsFolder &&
-                         !system.MayWriteIn(programFolder) &&
-                         QueryPathSize(system, programFolder + kAppTitle + u"_data") != kPathIsFolder;
-  const bool portable = program.find(u"_np") == Text::npos && !installed;
-  const Text base = portable ? programFolder : DocumentsFolderPath(system);
-  Text dataFolder = base + kAppTitle + u"_data";
-  dataFolder.push_back(system.PathSeparator());
-  // A new user's documents folder may not be there yet (nothing made it
-  // before the first program that keeps documents): it is made first.
-  if (!portable && !base.empty()) CreateMissingFolder(system, base);
-  CreateMissingFolder(system, dataFolder);
-  return dataFolder;
+  if (programFolder.empty()) return false;
+  if (system.Inspect(programFolder + kInstalledMarker).kind == PathKind::File) return true;
+  // Program Files is "program files" to Windows as well.
+  const Text folder = system.LowerCase(programFolder);
+  for (const Text& programs : system.ProgramFolders()) {
+    const Text under = system.LowerCase(AsFolderPath(system, programs));
+    if (!under.empty() && folder.starts_with(under)) return true;
+  }
+  return false;
+}
+
+// The candidates in order: beside a portable copy, the documents folder,
+// the user's data folder. The first one this user may write in (made
+// where it is missing) is chosen; a data folder that is there but takes
+// nothing (made by an administrator, on a write-protected stick) is
+// passed over and named, so that what it holds can still be read. Where
+// none takes anything, the first one stays, as before any of this: the
+// start then tells the user, and nothing is written.
+DataFolders ResolveDataFolder(System& system) {
+  const Text program = ProgramPath(system);
+  const bool portable = program.find(u"_np") == Text::npos && !IsInstalledCopy(system, program);
+  const Text programFolder = PathFolder(program);
+  const Text documents = DocumentsFolderPath(system);
+  std::vector<Text> bases;
+  if (portable) bases.push_back(programFolder);
+  if (!documents.empty()) bases.push_back(documents);
+  const Text userData = system.UserDataFolder().value_or(Text());
+  if (!userData.empty()) bases.push_back(AsFolderPath(system, userData));
+  auto dataFolderIn = [&system](const Text& base) {
+    Text folder = base + kAppTitle + u"_data";
+    folder.push_back(system.PathSeparator());
+    return folder;
+  };
+  DataFolders found;
+  for (const Text& base : bases) {
+    const Text folder = dataFolderIn(base);
+    // A new user's documents folder may not be there yet (nothing made it
+    // before the first program that keeps documents): it is made first.
+    // A new account may have no ~/.local yet either.
+    if (!userData.empty() && base == AsFolderPath(system, userData)) CreateMissingFolder(system, PathFolder(userData));
+    if (base != programFolder) CreateMissingFolder(system, base);
+    CreateMissingFolder(system, folder);
+    if (system.MayWriteIn(folder)) {
+      found.folder = folder;
+      return found;
+    }
+    if (found.unwritable.empty() && QueryPathSize(system, folder) == kPathIsFolder) found.unwritable = folder;
+  }
+  found.folder = dataFolderIn(portable ? programFolder : documents);
+  CreateMissingFolder(system, found.folder);
+  if (found.unwritable == found.folder) found.unwritable.clear();
+  return found;
 }
 
 Text DatedCopyName(TextView folder, TextView fileName, TextView words, const LocalDateTime& time, int attempt) {

@@ -6,10 +6,30 @@
 
 namespace orvel {
 
-// The base folder (the documents folder when the program's path holds
-// "_np", else the program's folder), then "Orvel_data" and a separator.
-// Creates that one folder when it is not there; failures are silent.
-Text ResolveDataFolder(System& system);
+// The file beside the program that the installer puts there (and its
+// uninstaller removes) to say that the copy is installed.
+inline constexpr char16_t kInstalledMarker[] = u"Orvel.installed";
+
+// Whether the program at `program` is an installed copy: the installer's
+// marker is beside it, or it lies under one of the system's program
+// folders (where the package manager puts it). Only a copy that is not
+// installed keeps its notes beside itself.
+bool IsInstalledCopy(System& system, const Text& program);
+
+struct DataFolders {
+  // Where notes and the settings go, with a separator at the end.
+  Text folder;
+  // A data folder passed over because this user may not write in it
+  // (empty when none was): its settings and notes can still be read.
+  Text unwritable;
+};
+
+// "Orvel_data" in the first of these that this user may write in, made
+// where it is missing: the program's folder for a portable copy (its path
+// holds no "_np" and it is not installed), the documents folder, the
+// user's data folder. Where none can be written, the first of them all
+// the same. Failures are silent.
+DataFolders ResolveDataFolder(System& system);
 
 // A copy's name in `folder`, made from a note's file name: "name (WORDS
 // 2026-12-11 15-50-07).ext", the extension kept (a leading dot starts a

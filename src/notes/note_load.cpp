@@ -41,6 +41,12 @@ LoadResult LoadNote(ProgramState& state) {
   // Made empty when it is not there; others may read it meanwhile, not write.
   FileBytes read = ReadFileBytes(state.system, path, kLargestNote,
                                  {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
+  // A note this user may read but not write is shown all the same: it is
+  // read with read access alone. Its saves then fail, so changes keep the
+  // mark, and leaving it puts them in a rescue copy.
+  if (read.outcome == ReadOutcome::OpenFailed && state.system.Inspect(path).kind == PathKind::File) {
+    read = ReadFileBytes(state.system, path, kLargestNote, {FileAccess::Read, kShareRead, FileDisposition::OpenExisting});
+  }
   if (read.outcome == ReadOutcome::OpenFailed) return Keep(state, LoadResult::Failed);
   // Too large, no file at all, or a read that failed part-way: a note the
   // editor cannot hold whole.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -179,6 +180,19 @@ class System {
   // The user's documents folder, as the platform names it (with or without
   // a trailing separator), or nothing when the platform cannot say.
   virtual std::optional<Text> DocumentsFolder() = 0;
+
+  // The user's own folder for data files that programs keep for the user,
+  // where no documents folder takes Orvel's: $XDG_DATA_HOME, else
+  // ~/.local/share, natively; the roaming application data folder on
+  // Windows. With or without a trailing separator; it may not exist yet.
+  // Nothing when the platform cannot say.
+  virtual std::optional<Text> UserDataFolder() = 0;
+
+  // The folders that the system installs programs into (/usr and the like
+  // natively, the program files folders on Windows), each with a trailing
+  // separator: a program under one of them was put there by an installer or
+  // a package.
+  virtual std::vector<Text> ProgramFolders() = 0;
 
   // The system's folder for temporary files (with or without a trailing
   // separator), or nothing when the platform cannot say.

@@ -462,6 +462,20 @@ TEST(PlatformSystem, KnowsItsProgramFoldersAndClocks) {
     EXPECT_TRUE(documents.back() == u'\\' || documents.back() == u'/') << TextToUtf8(documents);
   }
 
+  // Where an installed copy lives, each an existing folder, with its
+  // separator; a test program in a build folder lies under none of them.
+  const std::vector<Text> programFolders = system->ProgramFolders();
+  EXPECT_FALSE(programFolders.empty());
+  for (const Text& folder : programFolders) {
+    EXPECT_EQ(folder.back(), kSeparator) << TextToUtf8(folder);
+    EXPECT_EQ(system->Inspect(folder).kind, PathKind::Folder) << TextToUtf8(folder);
+    EXPECT_FALSE(system->LowerCase(program).starts_with(system->LowerCase(folder))) << TextToUtf8(folder);
+  }
+  // Where notes go when no documents folder takes them: a full path.
+  const std::optional<Text> userData = system->UserDataFolder();
+  ASSERT_TRUE(userData);
+  EXPECT_EQ(system->FullPath(*userData), *userData);
+
   // Where a rescue copy may go when nothing else takes it.
   const std::optional<Text> temporary = system->TemporaryFolder();
   ASSERT_TRUE(temporary);
@@ -554,6 +568,18 @@ TEST(PlatformSystem, DocumentsFolderFollowsXdg) {
   if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
   if (old) setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
   std::filesystem::remove_all(config);
+}
+
+TEST(PlatformSystem, UserDataFolderFollowsXdg) {
+  auto system = MakePlatformSystem();
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(system->UserDataFolder(), Text(u"/srv/data"));
+  setenv("XDG_DATA_HOME", "relative/data", 1);  // not a full path: ignored, as the XDG rules say
+  const char* home = std::getenv("HOME");
+  EXPECT_EQ(system->UserDataFolder(), Utf8ToText(std::string(home ? home : "") + "/.local/share"));
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
 TEST(PlatformSystem, DevicesAndKernelFilesAreWhatTheyAre) {

@@ -119,7 +119,10 @@ TEST(Loading, AtStartUpANoteThatCannotBeShownWholeGivesWayToANewNote) {
 
 TEST_F(LoadingTest, AFileThatCannotBeOpenedChangesNothingAndSaysNothing) {
   h.Put(u"C:\\notes\\locked.txt", "locked");
-  h.system.SetReadOnly(u"C:\\notes\\locked.txt", true);
+  // Held by another program that shares it with nobody.
+  const auto holder =
+      h.system.OpenFile(u"C:\\notes\\locked.txt", {FileAccess::ReadWrite, kShareNone, FileDisposition::OpenExisting});
+  ASSERT_NE(holder, nullptr);
   for (const char16_t* path : {u"C:\\notes\\locked.txt", u"C:\\notes", u"C:\\gone\\x.txt", u""}) {
     EXPECT_EQ(Load(path), LoadResult::Failed) << TextToUtf8(path);
     EXPECT_EQ(h.state.notePath, kShown);

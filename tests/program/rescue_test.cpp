@@ -107,6 +107,54 @@ TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
   }
 }
 
+// A note this user may read but not write is shown, however it comes
+// (named at the start, opened, dropped); what is typed keeps the mark, and
+// leaving puts it in a rescue copy that the next start shows. The note
+// itself never changes.
+TEST(Rescue, ANoteThatMayOnlyBeReadIsShownAndItsEditsAreRescued) {
+  const Text note = u"C:\\notes\\read only.txt";
+  const Text copy = kDataFolder + u"read only (not saved 2018-03-07 14-05-09).txt";
+  const struct {
+    const char* name;
+    void (*show)(Harness&, const Text&);
+  } ways[] = {
+      {"named at the start", [](Harness& h, const Text& path) { h.Start({path}); }},
+      {"opened",
+       [](Harness& h, const Text& path) {
+         h.Start();
+         h.toolkit.AnswerDialogs([path](const OpenDialogSpec&) { return path; });
+         OpenNote(h.state);
+       }},
+      {"dropped",
+       [](Harness& h, const Text& path) {
+         h.Start();
+         h.toolkit.DropFiles({path});
+       }},
+  };
+  for (const auto& way : ways) {
+    Harness h;
+    h.Put(note, "read me");
+    h.system.SetReadOnly(note, true);
+    way.show(h, note);
+    EXPECT_EQ(h.state.shownPath, note) << way.name;
+    EXPECT_EQ(h.EditorText(), u"read me") << way.name;
+    EXPECT_EQ(h.Title(), u"Orvel - read only.txt [7 ch] ") << way.name;
+    h.Settle();
+    h.toolkit.Type(u"edit ");
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.state.marked) << way.name;
+    EXPECT_EQ(h.Title(), u"Orvel - read only.txt* [12 ch] ") << way.name;
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << way.name;
+    EXPECT_EQ(h.Close(), 0) << way.name;
+    EXPECT_EQ(h.File(note), "read me") << way.name;
+    EXPECT_EQ(h.File(copy), "edit read me") << way.name;
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, copy) << way.name;
+    EXPECT_EQ(next.toolkit.EditorText(), u"edit read me") << way.name;
+  }
+}
+
 TEST_F(RescueTest, ANoteThatCanBeWrittenAgainIsSavedByTheNextTickAndNoCopyIsMade) {
   h.system.SetReadOnly(kNote, true);
   h.Tick();

@@ -427,6 +427,94 @@ TEST(StartUp, AMissingDataFolderShowsTheHelpBoxAndNothingIsRemembered) {
   EXPECT_EQ(h.Settings(), "<no file>");
 }
 
+// Where the notes of each kind of copy go, seen as the user sees it: the
+// first note is made there, shown under its name, and what is typed is
+// saved in it.
+TEST(StartUp, EveryKindOfCopyStartsOnANoteItCanSave) {
+  const Text documents = u"C:\\Users\\u\\Documents\\Orvel_data\\";
+  const Text roaming = u"C:\\Users\\u\\AppData\\Roaming\\Orvel_data\\";
+  const struct {
+    const char* name;
+    void (*arrange)(FakeSystem&);
+    Text dataFolder;
+  } cases[] = {
+      {"a portable copy", [](FakeSystem&) {}, kDataFolder},
+      {"an installed copy that may write beside itself",
+       [](FakeSystem& s) { s.AddFile(u"C:\\Tools\\Orvel.installed", ""); }, documents},
+      {"an installed copy beside an administrator's data folder",
+       [](FakeSystem& s) {
+         s.AddFile(u"C:\\Tools\\Orvel.installed", "");
+         s.AddFolder(kDataFolder);
+       },
+       documents},
+      {"a portable copy whose data folder takes nothing",
+       [](FakeSystem& s) {
+         s.AddFolder(kDataFolder);
+         s.SetReadOnly(kDataFolder, true);
+       },
+       documents},
+      {"a copy with no documents folder",
+       [](FakeSystem& s) {
+         s.SetProgramPath(u"C:\\Tools_np\\Orvel.exe");
+         s.SetDocumentsFolder(std::nullopt);
+         s.SetUserDataFolder(u"C:\\Users\\u\\AppData\\Roaming");
+       },
+       roaming},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    c.arrange(h.system);
+    h.Start();
+    const Text note = c.dataFolder + u"note_20180307_140509.orv";
+    EXPECT_EQ(h.state.dataFolder, c.dataFolder) << c.name;
+    EXPECT_EQ(h.state.shownPath, note) << c.name;
+    EXPECT_EQ(h.Title(), u"Orvel - note_20180307_140509.orv [0 ch] ") << c.name;
+    EXPECT_TRUE(h.toolkit.Boxes().empty()) << c.name;
+    h.toolkit.Type(u"kept");
+    h.Tick();
+    EXPECT_EQ(h.File(note), "kept") << c.name;
+    h.Close();
+    EXPECT_NE(h.File(c.dataFolder + u"Orvel.ini").find("f = " + TextToUtf8(note)), std::string::npos) << c.name;
+  }
+}
+
+// A data folder that was there but cannot be written (made by an
+// administrator, on a write-protected stick): the user goes on where it
+// left off (its note, its theme), the changes are rescued and shown at the
+// next start, the settings go to the documents folder, and nothing in the
+// old folder changes.
+TEST(StartUp, WhatAnUnwritableDataFolderHoldsStaysInReach) {
+  Harness h;
+  const Text old = kDataFolder + u"old.orv";
+  const std::string oldSettings = std::string(kMark) + "f = " + TextToUtf8(old) + "\r\nt = dark\r\n";
+  h.system.AddFolder(kDataFolder);
+  h.Put(kSettingsPath, oldSettings);
+  h.Put(old, "old words");
+  for (const Text& path : {old, kSettingsPath, kDataFolder}) h.system.SetReadOnly(path, true);
+  h.Start();
+  const Text documents = u"C:\\Users\\u\\Documents\\Orvel_data\\";
+  EXPECT_EQ(h.state.dataFolder, documents);
+  EXPECT_EQ(h.EditorText(), u"old words");
+  EXPECT_EQ(h.Title(), u"Orvel - old.orv [9 ch] ");
+  EXPECT_EQ(h.state.themeName, u"dark");
+  h.Settle();
+  h.toolkit.Type(u"new ");
+  h.Tick();
+  EXPECT_EQ(h.Title(), u"Orvel - old.orv* [13 ch] ");
+  h.Close();
+  const Text copy = documents + u"old (not saved 2018-03-07 14-05-09).orv";
+  EXPECT_EQ(h.File(copy), "new old words");
+  const std::string settings = h.File(documents + u"Orvel.ini");
+  EXPECT_NE(settings.find("f = " + TextToUtf8(copy) + "\r\n"), std::string::npos);
+  EXPECT_NE(settings.find("t = dark\r\n"), std::string::npos);
+  EXPECT_EQ(h.File(old), "old words");
+  EXPECT_EQ(h.Settings(), oldSettings);
+
+  NextRun next(h.system);
+  EXPECT_EQ(next.state.shownPath, copy);
+  EXPECT_EQ(next.toolkit.EditorText(), u"new old words");
+}
+
 TEST(EventLoop, ClosingTheFindWindowOnlyHidesIt) {
   Harness h;
   h.Start();

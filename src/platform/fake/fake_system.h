@@ -63,6 +63,8 @@ class FakeSystem final : public System {
   void SetDocumentsFolder(std::optional<Text> path) { documents_ = std::move(path); }
   void SetTemporaryFolder(std::optional<Text> path) { temporary_ = std::move(path); }
   void SetPrivateDataFolder(std::optional<Text> path) { privateData_ = std::move(path); }
+  void SetUserDataFolder(std::optional<Text> path) { userData_ = std::move(path); }
+  void SetProgramFolders(std::vector<Text> folders) { programFolders_ = std::move(folders); }
   // The process's current folder, and (Windows) a drive's own one.
   void SetCurrentFolder(Text path) { currentFolder_ = std::move(path); }
   void SetDriveFolder(char16_t drive, Text path) { driveFolders_[drive] = std::move(path); }
@@ -95,6 +97,8 @@ class FakeSystem final : public System {
   Text FullPath(const Text& path) override;
   std::optional<Text> TemporaryFolder() override { return temporary_; }
   std::optional<Text> PrivateDataFolder() override { return privateData_; }
+  std::optional<Text> UserDataFolder() override { return userData_; }
+  std::vector<Text> ProgramFolders() override { return programFolders_; }
   Text ProgramPath() override { return programPath_; }
   std::optional<Text> DocumentsFolder() override { return documents_; }
   char16_t PathSeparator() const override { return separator_; }
@@ -142,6 +146,8 @@ class FakeSystem final : public System {
   std::optional<Text> documents_;
   std::optional<Text> temporary_;
   std::optional<Text> privateData_;
+  std::optional<Text> userData_;
+  std::vector<Text> programFolders_;
   Text currentFolder_;
   std::map<char16_t, Text> driveFolders_;
   std::map<std::string, std::size_t> disks_;  // mount folder key, capacity

@@ -375,6 +375,18 @@ class PosixSystem final : public System {
     return PathText(std::string(home) + "/.local/state");
   }
 
+  // $XDG_DATA_HOME where it is a full path, else ~/.local/share.
+  std::optional<Text> UserDataFolder() override {
+    if (const char* fromEnv = std::getenv("XDG_DATA_HOME"); fromEnv && fromEnv[0] == '/') return PathText(fromEnv);
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return std::nullopt;
+    return PathText(std::string(home) + "/.local/share");
+  }
+
+  // What the package manager and "make install" fill: /usr (with
+  // /usr/local) and the old /bin and /sbin, which are often links into it.
+  std::vector<Text> ProgramFolders() override { return {u"/usr/", u"/bin/", u"/sbin/"}; }
+
   // $TMPDIR where it names a folder by its full path, else /tmp.
   std::optional<Text> TemporaryFolder() override {
     const char* fromEnv = std::getenv("TMPDIR");

@@ -254,6 +254,25 @@ class Win32System final : public System {
     return FromWide(buffer, wcslen(buffer));
   }
 
+  std::optional<Text> UserDataFolder() override {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) return std::nullopt;
+    return FromWide(buffer, wcslen(buffer));
+  }
+
+  // Program Files, and Program Files (x86) where the system has both.
+  std::vector<Text> ProgramFolders() override {
+    std::vector<Text> folders;
+    for (const int which : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+      wchar_t buffer[MAX_PATH] = {};
+      if (FAILED(SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, buffer)) || buffer[0] == 0) continue;
+      Text folder = FromWide(buffer, wcslen(buffer));
+      if (folder.back() != u'\\') folder.push_back(u'\\');
+      folders.push_back(std::move(folder));
+    }
+    return folders;
+  }
+
   char16_t PathSeparator() const override { return u'\\'; }
 
   // Windows' own rule: the process's current folder, the current folder of
