@@ -13,16 +13,21 @@ namespace orvel {
 
 namespace {
 
+enum class Making { IfMissing, Never };
+
 // Orvel's folder in the user's private data folder, made where it is
-// missing (a new user's ~/.local/state may not be there yet); empty where
-// the platform names none.
-Text PrivateFolder(System& system) {
+// missing when something is to be written there (a new user's
+// ~/.local/state may not be there yet); empty where the platform names
+// none.
+Text PrivateFolder(System& system, Making making) {
   const Text base = system.PrivateDataFolder().value_or(Text());
   if (base.empty()) return {};
-  CreateMissingFolder(system, PathFolder(base));
-  CreateMissingFolder(system, base);
   const Text folder = AsFolderPath(system, base) + kAppTitle;
-  CreateMissingFolder(system, folder);
+  if (making == Making::IfMissing) {
+    CreateMissingFolder(system, PathFolder(base));
+    CreateMissingFolder(system, base);
+    CreateMissingFolder(system, folder);
+  }
   return AsFolderPath(system, folder);
 }
 
@@ -37,7 +42,8 @@ std::vector<Text> RescueFolders(ProgramState& state) {
     CreateMissingFolder(system, state.dataFolder);
     folders.push_back(AsFolderPath(system, state.dataFolder));
   }
-  for (const Text& folder : {DocumentsFolderPath(system), PrivateFolder(system), TemporaryFolderPath(system)}) {
+  for (const Text& folder : {DocumentsFolderPath(system), PrivateFolder(system, Making::IfMissing),
+                             TemporaryFolderPath(system)}) {
     if (!folder.empty()) folders.push_back(folder);
   }
   return folders;
@@ -46,8 +52,8 @@ std::vector<Text> RescueFolders(ProgramState& state) {
 // The record of rescue copies that no start has shown yet: one full path a
 // line, in Orvel's private folder, which outlasts a data folder that is
 // gone or cannot be written.
-Text RecordPath(System& system) {
-  const Text folder = PrivateFolder(system);
+Text RecordPath(System& system, Making making) {
+  const Text folder = PrivateFolder(system, making);
   return folder.empty() ? Text() : folder + u"rescue copies.txt";
 }
 
@@ -77,7 +83,7 @@ void WriteRecord(System& system, const Text& record, const std::vector<Text>& co
 }
 
 void RecordRescueCopy(System& system, const Text& copy) {
-  const Text record = RecordPath(system);
+  const Text record = RecordPath(system, Making::IfMissing);
   if (record.empty()) return;
   std::vector<Text> copies = ReadRecord(system, record);
   copies.push_back(copy);
@@ -113,8 +119,9 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
 
 Text TakeRecordedRescueCopy(ProgramState& state) {
   System& system = state.system;
-  const Text record = RecordPath(system);
-  if (record.empty()) return {};
+  // Only looked at: a start that finds no record makes no folder.
+  const Text record = RecordPath(system, Making::Never);
+  if (record.empty() || system.Inspect(record).kind != PathKind::File) return {};
   std::vector<Text> copies = ReadRecord(system, record);
   // A copy the user removed or moved meanwhile is no longer waiting.
   std::erase_if(copies, [&system](const Text& copy) { return system.Inspect(copy).kind != PathKind::File; });

@@ -149,6 +149,8 @@ TEST(StartUp, FirstStartMakesANewNoteAndRemembersItAtTheEnd) {
   EXPECT_FALSE(find->visible);
   EXPECT_TRUE(find->topmost);
   EXPECT_EQ(h.Settings(), "<no file>");  // nothing reaches the disk before the end
+  // Nothing was rescued: the private folder for rescue copies is not made.
+  EXPECT_EQ(h.system.Inspect(u"C:\\Users\\u\\AppData\\Local\\Orvel").kind, PathKind::Missing);
 
   EXPECT_EQ(h.Close(), 0);
   EXPECT_TRUE(h.toolkit.Released());
