@@ -75,7 +75,10 @@ Var OwnFiles
 
 ; ${Listed} NAME $R: $R is 1 when the marker Orvel.installed in $INSTDIR
 ; names NAME among the files an install put there, else 0. The marker's
-; first line is a sentence for the reader, each further line a file name.
+; first line is a sentence for the reader, the second a heading, each
+; further line a file name. A marker of the sentence alone is an earlier
+; installer's, which put all its files there: every NAME asked about
+; (README.txt, LICENSE.txt) is then listed.
 !macro ListedFunction prefix
 Function ${prefix}Listed
   Exch $R0
@@ -86,7 +89,11 @@ Function ${prefix}Listed
   FileOpen $R1 "$INSTDIR\Orvel.installed" r
   ${IfNot} ${Errors}
     FileRead $R1 $0  ; the sentence
-    ${Do}
+    ${IfNot} ${Errors}
+      FileRead $R1 $0  ; the heading
+      ${IfThen} ${Errors} ${|} StrCpy $R2 1 ${|}
+    ${EndIf}
+    ${DoWhile} $R2 == 0
       ClearErrors
       FileRead $R1 $0
       ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
@@ -202,6 +209,7 @@ Section "Orvel"
   ; may replace or remove.
   FileOpen $0 "$INSTDIR\Orvel.installed" w
   FileWrite $0 "Orvel keeps each user's notes in Documents\Orvel_data.$\r$\n"
+  FileWrite $0 "Files put here by the installer:$\r$\n"
   FileWrite $0 "$OwnFiles"
   FileClose $0
   WriteUninstaller "$INSTDIR\uninstall.exe"
