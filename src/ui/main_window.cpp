@@ -6,10 +6,6 @@ namespace orvel {
 
 namespace {
 
-// How much of a caption must show for the user to take it with the mouse,
-// at 96 dpi.
-constexpr int kCaptionGrip = 48;
-
 int Width(const Rect& r) { return r.right - r.left; }
 int Height(const Rect& r) { return r.bottom - r.top; }
 
@@ -31,18 +27,24 @@ int Within(int start, int length, int low, int high) { return std::max(low, std:
 
 }  // namespace
 
-WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas, int grip) {
+WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas) {
   if (workAreas.empty()) return asked;
-  const Rect& caption = place.caption;
+  // The screen it opens on: the one that holds most of it, else the one
+  // nearest its caption (the first of equals).
+  const Rect* nearest = &workAreas.front();
+  long long most = 0;
   for (const Rect& area : workAreas) {
-    const Rect shown = Overlap(caption, area);
-    if (Width(shown) >= std::min(grip, Width(caption)) && Height(shown) * 2 >= Height(caption) && Width(shown) > 0) {
-      return asked;
+    const Rect shown = Overlap(place.outer, area);
+    const long long size = static_cast<long long>(Width(shown)) * Height(shown);
+    if (size > most) {
+      most = size;
+      nearest = &area;
     }
   }
-  const Rect* nearest = &workAreas.front();
-  for (const Rect& area : workAreas) {
-    if (GapSquared(caption, area) < GapSquared(caption, *nearest)) nearest = &area;
+  if (most == 0) {
+    for (const Rect& area : workAreas) {
+      if (GapSquared(place.caption, area) < GapSquared(place.caption, *nearest)) nearest = &area;
+    }
   }
   const Rect& area = *nearest;
   // Shrunk by what does not fit; the frame stays as it is.
@@ -79,8 +81,7 @@ void BuildMainWindow(ProgramState& state, int x, int y, int innerWidth, int inne
   // A remembered place may be on a screen that is gone. Where the window
   // system places windows itself, there is nothing to correct.
   if (toolkit.WindowPlacesKnown()) {
-    window = KeepOnAScreen(window, {toolkit.OuterRect(window), toolkit.CaptionRect(window)}, toolkit.WorkAreas(),
-                           ScaleToDpi(kCaptionGrip, toolkit.ScreenDpi()));
+    window = KeepOnAScreen(window, {toolkit.OuterRect(window), toolkit.CaptionRect(window)}, toolkit.WorkAreas());
   }
   toolkit.OpenWindow(window);
   // Where the system has no face of this name it substitutes its own.

@@ -24,14 +24,14 @@ struct ScreenPlace {
 };
 
 // The window asked for, moved (and shrunk where it must) so that the user
-// can see and reach it. Its place is kept when its caption shows on a
-// screen's work area over at least `grip` pixels (or all of it, where the
-// caption is narrower) and half its height: a window partly off an edge on
-// purpose stays. Otherwise it goes to the work area nearest its caption
-// (the first of equals), as near its old place as it wholly fits there,
-// and keeps its size unless it is larger than that work area. No screen
-// known: kept as asked.
-WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas, int grip);
+// sees all of it: it stays on the screen it opens on (the work area that
+// holds most of it; where none does, the one nearest its caption, the
+// first of equals), wholly inside that work area and as near its place as
+// it fits there, and keeps its size unless it is larger than that work
+// area. A window partly off an edge would come back a little further off
+// at every start on a scaled screen, and a default place made for one
+// screen size may be half off another. No screen known: kept as asked.
+WindowSpec KeepOnAScreen(WindowSpec asked, const ScreenPlace& place, const std::vector<Rect>& workAreas);
 
 // The smallest inner size the main window opens with or is remembered at,
 // at 96 dpi: room for its caption and a few lines of the note.

@@ -5,7 +5,8 @@ namespace orvel {
 namespace {
 
 // On a screen of higher resolution the default size grows with it; the
-// default place stays. What was stored is taken as it is.
+// default place stays where the screen has room for it (a screen of that
+// resolution has the pixels). What was stored is taken as it is.
 TEST(StartUp, TheDefaultSizeIsScaledToTheScreensResolution) {
   const struct {
     int dpi;
@@ -22,16 +23,17 @@ TEST(StartUp, TheDefaultSizeIsScaledToTheScreensResolution) {
     Harness h;
     if (!c.settings.empty()) h.Put(kSettingsPath, c.settings);
     h.toolkit.SetScreenDpi(c.dpi);
+    h.toolkit.SetWorkAreas({{0, 0, 1920 * c.dpi / 96, 1040 * c.dpi / 96}});
     h.Start();
     EXPECT_EQ(h.toolkit.Geometry(kMainWindow), c.geometry) << c.dpi;
   }
 }
 
-// A remembered place on a screen that is gone brings the window onto the
-// nearest screen that is there, whole, as near its old place as it fits,
-// shrunk only where it is larger than that screen. A place whose caption
-// shows on a screen is used as it is. The fake's frame is a caption 20
-// pixels high over the inner area; its primary screen is 1280 by 1024.
+// A window comes up whole on the screen it opens on: the one that holds
+// most of it, or where none does (a screen that is gone) the nearest, as
+// near its place as it fits, shrunk only where it is larger than that
+// screen. The fake's frame is a caption 20 pixels high over the inner
+// area; its primary screen is 1280 by 1024.
 TEST(StartUp, TheWindowAlwaysComesUpOnAScreen) {
   const Rect primary{0, 0, 1280, 1024};
   const Rect left{-1920, 0, 0, 1080};
@@ -46,13 +48,16 @@ TEST(StartUp, TheWindowAlwaysComesUpOnAScreen) {
       {"on a screen to the left that is gone", {primary}, {-1500, 200, 650, 180}, {0, 200, 650, 180}},
       {"on a screen to the right that is gone", {primary}, {2000, 300, 650, 180}, {630, 300, 650, 180}},
       {"far off, the nearer of two screens", {primary, right}, {3000, 100, 650, 180}, {1910, 100, 650, 180}},
-      {"partly off the edge, enough of the caption shows", {primary}, {1180, 100, 650, 180}, {1180, 100, 650, 180}},
+      {"partly off the right edge", {primary}, {1180, 100, 650, 180}, {630, 100, 650, 180}},
+      {"mostly on the left of two screens", {left, primary}, {-400, 100, 650, 180}, {-650, 100, 650, 180}},
+      {"mostly on the right of two screens", {primary, left}, {-200, 100, 650, 180}, {0, 100, 650, 180}},
       {"a few pixels in the corner", {primary}, {1270, 1015, 650, 180}, {630, 824, 650, 180}},
-      {"half the caption above the top", {primary}, {40, -10, 650, 180}, {40, -10, 650, 180}},
+      {"half the caption above the top", {primary}, {40, -10, 650, 180}, {40, 0, 650, 180}},
       {"most of the caption above the top", {primary}, {40, -11, 650, 180}, {40, 0, 650, 180}},
       {"under a taskbar", {{0, 0, 1280, 984}}, {40, 990, 650, 180}, {40, 784, 650, 180}},
       {"larger than any screen, off every one", {primary}, {5000, 5000, 3000, 2000}, {0, 0, 1280, 1004}},
-      {"larger than the screen it is on", {primary}, {0, 0, 3000, 2000}, {0, 0, 3000, 2000}},
+      {"larger than the screen it is on", {primary}, {0, 0, 3000, 2000}, {0, 0, 1280, 1004}},
+      {"the default place on a screen half the size", {{0, 0, 960, 540}}, {685, 500, 650, 180}, {310, 340, 650, 180}},
       {"no screen known", {}, {5000, 5000, 650, 180}, {5000, 5000, 650, 180}},
   };
   for (const auto& c : cases) {
@@ -106,7 +111,7 @@ TEST(StartUp, AWindowFollowsItsScreensFromRunToRun) {
 TEST(StartUp, APlaceFromTheCommandLineIsBroughtOntoTheScreenToo) {
   Harness h;
   h.Start(TokenizeCommandLine(u"orvel.exe C:\\notes\\n.txt 9000 -9000 400 300"));
-  EXPECT_EQ(h.toolkit.Geometry(kMainWindow), (WindowGeometry{880, 0, 400, 300}));
+  EXPECT_EQ(h.toolkit.Geometry(kMainWindow), (WindowGeometry{1520, 0, 400, 300}));
 }
 
 // Where the window system places windows itself and does not say where
@@ -183,8 +188,8 @@ TEST(StartUp, ParametersAndSettingsDecideTheNoteAndTheGeometry) {
        u"C:\\notes\\my note.txt", {10, 22, 333, 444}},
       {"stored path shorter than 3 characters", std::string(kMark) + "f = ab\r\n", u"orvel.exe",
        u"C:\\Tools\\Orvel_data\\note_20180307_140509.orv", {685, 500, 650, 180}},
-      {"stored 0 is used as it is", std::string(kMark) + "x = 0\r\ny = -3\r\n", u"orvel.exe n.txt",
-       u"C:\\Users\\u\\n.txt", {0, -3, 650, 180}},
+      {"stored 0 is used as it is; 3 pixels above the screen come down", std::string(kMark) + "x = 0\r\ny = -3\r\n",
+       u"orvel.exe n.txt", u"C:\\Users\\u\\n.txt", {0, 0, 650, 180}},
   };
   for (const auto& c : cases) {
     Harness h;

@@ -203,7 +203,7 @@ class FakeToolkit final : public Toolkit {
   void Release() override;
 
   // The screen of the fake: maximised windows take all of it.
-  static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+  static constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
  private:
   Window* Win(int window);

@@ -100,6 +100,35 @@ void ProgramWindow::hideEvent(QHideEvent* event) {
   if (onHide) onHide();
 }
 
+namespace {
+
+// X11 quirk: on a screen scaled by a fraction, Qt asks the window manager
+// to size a window only in steps of the scale rounded (2 pixels at 150 %
+// and at 175 %), counted from a base size of Qt's own, and the window
+// manager rounds every size asked down to a step. A size stored at the
+// close would come back a pixel smaller at every start. A base size with
+// the same remainder as the size asked, in each direction, lets that size
+// stand; what the user then drags still goes in steps.
+void LetTheSizeStand(QWidget& widget, int innerWidth, int innerHeight) {
+  QWindow* native = widget.windowHandle();
+  if (!native) return;
+  const qreal scale = native->devicePixelRatio();
+  const int step = qRound(scale);
+  if (step <= 1 || scale == step) return;
+  // In the pixels of the screen, as Qt scales a size.
+  const auto onScreen = [scale](int length) { return qRound(length * scale); };
+  const auto base = [&](int length) {
+    const int remainder = onScreen(length) % step;
+    for (int candidate = 1; candidate <= 4 * step; ++candidate) {
+      if (onScreen(candidate) % step == remainder) return candidate;
+    }
+    return 1;
+  };
+  native->setBaseSize(QSize(base(innerWidth), base(innerHeight)));
+}
+
+}  // namespace
+
 QtToolkit::QtToolkit(QtToolkitOptions options)
     : options_(options),
       eventFilter_([this](QObject* target, QEvent* event) { return FilterEvent(target, event); }),
@@ -163,6 +192,10 @@ void QtToolkit::OpenWindow(const WindowSpec& wanted) {
   // Placed by its inside (X11 static gravity): the window manager's frame
   // goes around that, whatever its size, so a stored position comes back.
   widget.setGeometry(x, y, wanted.innerWidth, wanted.innerHeight);
+  if (wanted.style != WindowStyle::Tool && !OnWayland()) {
+    widget.winId();
+    LetTheSizeStand(widget, wanted.innerWidth, wanted.innerHeight);
+  }
   record->normal = {x, y, wanted.innerWidth, wanted.innerHeight};
   const int number = wanted.number;
   widget.onClose = [this, number] { Raise(kCloseEvent, number, number, 0); };
@@ -288,6 +321,7 @@ void QtToolkit::SetInnerSize(int window, int innerWidth, int innerHeight) {
   if (record->style == WindowStyle::Tool) {
     record->widget->setFixedSize(innerWidth, innerHeight);
   } else {
+    if (!OnWayland()) LetTheSizeStand(*record->widget, innerWidth, innerHeight);
     record->widget->resize(innerWidth, innerHeight);
   }
   if (sizeEvents_ == sizeEventsBefore) Raise(kSizeEvent, window, 0, 0);
