@@ -34,14 +34,15 @@ std::int32_t GeometryValue(ProgramState& state, CommandLine& commandLine, const 
   return given != 0 ? given : ReadSettingInteger(state.settings, key, fallback);
 }
 
-// A data folder that cannot be written was passed over: where the new one
-// has no settings yet, the user goes on where that one left off (the note
+// A data folder was passed over (one that cannot be written, or the one an
+// installed copy's earlier release kept beside it): where the new one has
+// no settings yet, the user goes on where that one left off (the note
 // named there, the window, the theme), and from now on the settings are
 // written to the new one. The old file is only read.
-void CarryOverSettings(ProgramState& state, const Text& unwritableFolder) {
-  if (unwritableFolder.empty() || state.settings.file) return;
+void CarryOverSettings(ProgramState& state, const Text& passedOver) {
+  if (passedOver.empty() || state.settings.file) return;
   SettingsStore old;
-  if (!OpenSettings(old, state.system, unwritableFolder + kSettingsFileName)) return;
+  if (!OpenSettings(old, state.system, passedOver + kSettingsFileName)) return;
   state.settings.entries = std::move(old.entries);
   state.settings.withMark = old.withMark;
   state.settings.changed = true;
@@ -158,7 +159,7 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   const DataFolders folders = ResolveDataFolder(state.system);
   state.dataFolder = folders.folder;
   OpenSettings(state.settings, state.system, state.dataFolder + kSettingsFileName);
-  CarryOverSettings(state, folders.unwritable);
+  CarryOverSettings(state, folders.passedOver);
   state.notePath = ReadSetting(state.settings, kNoteSetting);
   state.themeName = ReadSetting(state.settings, kThemeSetting);
   CountRun(state);

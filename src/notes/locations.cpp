@@ -65,13 +65,19 @@ DataFolders ResolveDataFolder(System& system) {
     CreateMissingFolder(system, folder);
     if (system.MayWriteIn(folder)) {
       found.folder = folder;
+      // An earlier release kept an installed copy's notes beside it when
+      // it ran with rights: the user goes on where that left off.
+      const Text beside = dataFolderIn(programFolder);
+      if (!portable && found.passedOver.empty() && QueryPathSize(system, beside) == kPathIsFolder) {
+        found.passedOver = beside;
+      }
       return found;
     }
-    if (found.unwritable.empty() && QueryPathSize(system, folder) == kPathIsFolder) found.unwritable = folder;
+    if (found.passedOver.empty() && QueryPathSize(system, folder) == kPathIsFolder) found.passedOver = folder;
   }
   found.folder = dataFolderIn(portable ? programFolder : documents);
   CreateMissingFolder(system, found.folder);
-  if (found.unwritable == found.folder) found.unwritable.clear();
+  if (found.passedOver == found.folder) found.passedOver.clear();
   return found;
 }
 

@@ -19,9 +19,11 @@ bool IsInstalledCopy(System& system, const Text& program);
 struct DataFolders {
   // Where notes and the settings go, with a separator at the end.
   Text folder;
-  // A data folder passed over because this user may not write in it
-  // (empty when none was): its settings and notes can still be read.
-  Text unwritable;
+  // A data folder passed over (empty when none was): one this user may
+  // not write in, or the one an installed copy's earlier release made
+  // beside itself when it ran with rights. Its settings and notes can
+  // still be read.
+  Text passedOver;
 };
 
 // "Orvel_data" in the first of these that this user may write in, made

@@ -522,6 +522,33 @@ TEST(StartUp, WhatAnUnwritableDataFolderHoldsStaysInReach) {
   EXPECT_EQ(next.toolkit.EditorText(), u"new old words");
 }
 
+// An earlier release kept an installed copy's notes beside it when it ran
+// with rights. The first start of this one goes on where that left off:
+// its note opens and takes what is typed; the settings go to the user's
+// documents folder from now on, and the old settings file stays as it was.
+TEST(StartUp, AnInstalledCopyGoesOnWhereItsEarlierReleaseLeftOff) {
+  Harness h;
+  const Text old = kDataFolder + u"old.orv";
+  const std::string oldSettings = std::string(kMark) + "f = " + TextToUtf8(old) + "\r\nt = dark\r\n";
+  h.system.AddFile(u"C:\\Tools\\Orvel.installed", "");
+  h.system.AddFolder(kDataFolder);
+  h.Put(kSettingsPath, oldSettings);
+  h.Put(old, "old words");
+  h.Start();
+  const Text documents = u"C:\\Users\\u\\Documents\\Orvel_data\\";
+  EXPECT_EQ(h.state.dataFolder, documents);
+  EXPECT_EQ(h.Title(), u"Orvel - old.orv [9 ch] ");
+  EXPECT_EQ(h.state.themeName, u"dark");
+  h.Settle();
+  h.toolkit.Type(u"new ");
+  h.Tick();
+  EXPECT_EQ(h.File(old), "new old words");
+  h.Close();
+  const std::string settings = h.File(documents + u"Orvel.ini");
+  EXPECT_NE(settings.find("f = " + TextToUtf8(old) + "\r\n"), std::string::npos);
+  EXPECT_EQ(h.Settings(), oldSettings);
+}
+
 TEST(EventLoop, ClosingTheFindWindowOnlyHidesIt) {
   Harness h;
   h.Start();

@@ -93,7 +93,7 @@ TEST(ResolveDataFolder, TheKindOfCopyDecidesAndAFolderThatTakesNothingIsPassedOv
     const char16_t* program;
     void (*arrange)(FakeSystem&);
     Text folder;
-    Text unwritable;
+    Text passedOver;
   } cases[] = {
       {"a portable copy", u"C:\\Tools\\Orvel.exe", [](FakeSystem&) {}, beside, u""},
       {"a copy the installer marked, run by an administrator", u"C:\\Tools\\Orvel.exe",
@@ -106,7 +106,8 @@ TEST(ResolveDataFolder, TheKindOfCopyDecidesAndAFolderThatTakesNothingIsPassedOv
        [](FakeSystem& s) { s.AddFolder(u"C:\\Program Files Portable"); }, u"C:\\Program Files Portable\\Orvel_data\\",
        u""},
       {"an installed copy with an administrator's data folder beside it", u"C:\\Program Files\\Orvel\\orvel.exe",
-       [](FakeSystem& s) { s.AddFolder(u"C:\\Program Files\\Orvel\\Orvel_data"); }, documents, u""},
+       [](FakeSystem& s) { s.AddFolder(u"C:\\Program Files\\Orvel\\Orvel_data"); }, documents,
+       u"C:\\Program Files\\Orvel\\Orvel_data\\"},
       {"a portable copy whose data folder takes nothing", u"C:\\Tools\\Orvel.exe",
        [](FakeSystem& s) {
          s.AddFolder(u"C:\\Tools\\Orvel_data");
@@ -141,11 +142,11 @@ TEST(ResolveDataFolder, TheKindOfCopyDecidesAndAFolderThatTakesNothingIsPassedOv
     c.arrange(system);
     const DataFolders found = ResolveDataFolder(system);
     EXPECT_EQ(found.folder, c.folder) << c.name;
-    EXPECT_EQ(found.unwritable, c.unwritable) << c.name;
+    EXPECT_EQ(found.passedOver, c.passedOver) << c.name;
     EXPECT_EQ(QueryPathSize(system, found.folder), kPathIsFolder) << c.name;
     // Nothing is made beside a copy whose notes go elsewhere.
     const Text besideThis = PathFolder(c.program) + u"Orvel_data";
-    if (!c.folder.starts_with(besideThis) && c.unwritable.empty() &&
+    if (!c.folder.starts_with(besideThis) && c.passedOver.empty() &&
         std::string(c.name).find("administrator") == std::string::npos) {
       EXPECT_EQ(QueryPathSize(system, besideThis), kPathMissing) << c.name;
     }
