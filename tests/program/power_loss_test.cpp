@@ -278,6 +278,66 @@ const Path kPaths[] = {
      [](World&) { return std::string(); }},
 };
 
+// The models themselves, on a save by hand: a new file written, perhaps
+// flushed, renamed over the note, perhaps with its folder flushed.
+TEST(CrashStates, EachModelGivesTheStatesItPromises) {
+  auto op = [](OpKind kind, std::string path, std::string target = {}, std::uint64_t file = 0,
+               std::string bytes = {}) {
+    Op made;
+    made.kind = kind;
+    made.path = std::move(path);
+    made.target = std::move(target);
+    made.file = file;
+    made.bytes = std::move(bytes);
+    return made;
+  };
+  const std::string fresh(1024, 'n');
+  Recording base;
+  base.before.folders = {"d"};
+  base.before.names = {{"d/n", 1}};
+  base.before.files = {{1, "old"}};
+  const std::string zeros(512, '\0');
+  const struct {
+    const char* name;
+    bool flushFile, flushFolder, writeThrough;
+    Model model;
+    std::vector<std::string> some;  // the note's bytes in some state ("-": no note)
+    std::vector<std::string> none;  // in no state
+  } cases[] = {
+      {"no flush, weak", false, false, false, Model::Weak, {"old", fresh, "", fresh.substr(0, 512), zeros + fresh.substr(512)}, {"-"}},
+      {"no flush, ordered", false, false, false, Model::Ordered, {"old", fresh, "", fresh.substr(0, 512)}, {"-", zeros + fresh.substr(512)}},
+      {"data flushed, weak", true, false, false, Model::Weak, {"old", fresh}, {"", "-", fresh.substr(0, 512)}},
+      {"data flushed, ordered", true, false, false, Model::Ordered, {"old", fresh}, {"", "-"}},
+      {"folder flushed after the rename", true, true, false, Model::Weak, {"old", fresh}, {"", "-"}},
+      {"Windows, written through", true, false, true, Model::Weak, {"old", fresh, "-"}, {""}},
+  };
+  for (const auto& c : cases) {
+    Recording recording = base;
+    recording.ops = {op(OpKind::CreateFile, "d/t", {}, 2), op(OpKind::Write, "", {}, 2, fresh)};
+    if (c.flushFile) recording.ops.push_back(op(OpKind::FlushFile, "", {}, 2));
+    if (c.writeThrough) {
+      Op removal = op(OpKind::Remove, "d/n");
+      removal.partOfNext = true;
+      recording.ops.push_back(removal);
+    }
+    Op rename = op(OpKind::Rename, "d/t", "d/n");
+    rename.writeThrough = c.writeThrough;
+    recording.ops.push_back(rename);
+    if (c.flushFolder) recording.ops.push_back(op(OpKind::FlushFolder, "d"));
+    recording.returnedAfter = recording.ops.size();
+    std::set<std::string> notes;
+    for (const CrashState& state : CrashStates(recording, c.model)) {
+      const std::string* note = state.disk.At("d/n");
+      notes.insert(note ? *note : "-");
+      if (state.returned && c.flushFile && (c.writeThrough || c.flushFolder)) {
+        EXPECT_TRUE(note && *note == fresh) << c.name << ": a save that returned is on the disk";
+      }
+    }
+    for (const std::string& bytes : c.some) EXPECT_EQ(notes.count(bytes), 1u) << c.name << ": " << bytes.size();
+    for (const std::string& bytes : c.none) EXPECT_EQ(notes.count(bytes), 0u) << c.name << ": " << bytes.size();
+  }
+}
+
 struct PowerLoss : ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
 
 // Runs the path once, recording, with the call numbered `fail` failing.
