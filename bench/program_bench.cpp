@@ -223,6 +223,8 @@ class NoFlushSystem final : public System {
   bool ReplaceAtomically(const Text& source, const Text& target) override {
     return inner_.ReplaceAtomically(source, target);
   }
+  bool MoveToNewName(const Text& source, const Text& target) override { return inner_.MoveToNewName(source, target); }
+  std::vector<Text> FolderEntries(const Text& folder) override { return inner_.FolderEntries(folder); }
   void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
   int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
   bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }

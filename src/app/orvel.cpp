@@ -4,6 +4,7 @@
 
 #include "core/number_text.h"
 #include "files/path_text.h"
+#include "files/safe_replace.h"
 #include "notes/locations.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -158,6 +159,9 @@ void BindHandlers(ProgramState& state) {
 void StartUp(ProgramState& state, CommandLine& commandLine) {
   const DataFolders folders = ResolveDataFolder(state.system);
   state.dataFolder = folders.folder;
+  // A save of the settings or of a note that a power cut stopped is
+  // finished before anything is read.
+  FinishCutShortSaves(state.system, state.dataFolder);
   OpenSettings(state.settings, state.system, state.dataFolder + kSettingsFileName);
   CarryOverSettings(state, folders.passedOver);
   state.notePath = ReadSetting(state.settings, kNoteSetting);

@@ -1,62 +1,105 @@
 #include "files/safe_replace.h"
 
+#include "files/new_file.h"
 #include "files/path_text.h"
 
 namespace orvel {
 
 namespace {
 
-// The temporary file is Orvel's own: made new, never opened when something
-// of that name is there and never through a link. One left by a save that
-// was cut short (a kill, a crash) is removed first; removing a link that
-// someone put there removes the link, not what it points to. Where it
-// replaces a note, nobody else may read the words while they wait there:
-// the replacement gives them the note's rights. A new note's is made as
-// any new file.
-std::unique_ptr<File> OpenOwnFile(System& system, const Text& temp, bool ownerOnly) {
-  const FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew, ownerOnly};
-  if (auto file = system.OpenFile(temp, kNew)) return file;
-  if (system.Inspect(temp).kind == PathKind::Folder || !system.RemoveFile(temp)) return nullptr;
-  return system.OpenFile(temp, kNew);
-}
+enum class InPlace {
+  Written,
+  Untouched,  // nothing changed, or what the write covered was put back
+  Damaged,    // cut short, and what it covered could not be put back
+};
 
-// The last way left, where no file can be made beside the note or the note
-// cannot be replaced: its bytes written over, never emptied first. When a
+// The way for a note that cannot be replaced, once its whole new text is
+// flushed beside it: its bytes written over, never emptied first. When a
 // write fails part-way (a full disk), what it covered is put back.
-bool WriteInPlace(System& system, const Text& path, std::string_view bytes, FileStamp* written) {
+InPlace WriteInPlace(System& system, const Text& path, std::string_view bytes, FileStamp* written) {
   std::string old;
   auto file = system.OpenFile(path, {FileAccess::ReadWrite, kShareRead, FileDisposition::OpenAlways});
   if (file) {
-    if (!file->Read(bytes.size(), old) || !file->Rewind()) return false;
+    if (!file->Read(bytes.size(), old) || !file->Rewind()) return InPlace::Untouched;
   } else {
     // A file that may be written but not read.
     file = system.OpenFile(path, {FileAccess::Write, kShareRead, FileDisposition::OpenExisting});
-    if (!file) return false;
+    if (!file) return InPlace::Untouched;
   }
   if (file->Write(bytes) && file->TruncateHere() && file->FlushToDisk()) {
     file.reset();
     if (written) *written = system.Inspect(path);
-    return true;
+    return InPlace::Written;
   }
-  if (file->Rewind() && file->Write(old) && old.size() < bytes.size()) file->TruncateHere();
-  file->FlushToDisk();
-  return false;
+  const bool putBack = file->Rewind() && file->Write(old) &&
+                       (old.size() >= bytes.size() || file->TruncateHere()) && file->FlushToDisk();
+  return putBack ? InPlace::Untouched : InPlace::Damaged;
+}
+
+// Writes the note in place from its whole copy beside it, which goes once
+// the note holds the new text, or once the note is as it was: it stays
+// only where a write cut short could not be put back.
+bool WriteInPlaceFromCopy(System& system, const Text& path, const Text& whole, std::string_view bytes,
+                          FileStamp* written) {
+  const InPlace done = WriteInPlace(system, path, bytes, written);
+  if (done != InPlace::Damaged) system.RemoveFile(whole);
+  return done == InPlace::Written;
 }
 
 }  // namespace
 
-Text WholeCopyPath(const Text& path) { return PathFolder(path) + u"." + PathFileName(path) + u".orvel-whole"; }
+Text WholeCopyPath(const Text& path) { return OwnPathBeside(path, u".orvel-whole"); }
 
 void FinishCutShortWrite(System& system, const Text& notePath) {
   const Text path = system.ResolveLinks(notePath);
   const Text whole = WholeCopyPath(path);
   if (system.Inspect(whole).kind != PathKind::File) return;
+  // A note with one name (or none left: a replacement cut short between
+  // taking the old note away and naming the new one) takes the copy's
+  // place in one step.
+  const PathKind kind = system.Inspect(path).kind;
+  if ((kind == PathKind::Missing || (kind == PathKind::File && system.LinkCount(path) <= 1)) &&
+      system.ReplaceAtomically(whole, path)) {
+    return;
+  }
   auto copy = system.OpenFile(whole, {FileAccess::Read, kShareRead, FileDisposition::OpenExisting});
   std::string bytes;
   // Orvel's own copy of a note, so bounded by what a note may be.
   if (!copy || !copy->Read(std::size_t{1} << 30, bytes)) return;
   copy.reset();
-  if (WriteInPlace(system, path, bytes, nullptr)) system.RemoveFile(whole);
+  if (WriteInPlace(system, path, bytes, nullptr) == InPlace::Written) system.RemoveFile(whole);
+}
+
+void FinishCutShortSaves(System& system, const Text& folder) {
+  if (folder.empty()) return;
+  const Text saveEnd = u".orvel-save", wholeEnd = u".orvel-whole";
+  const std::vector<Text> names = system.FolderEntries(folder);
+  for (const Text& name : names) {
+    if (name.size() < 2 || name.front() != u'.') continue;  // only Orvel names files so
+    if (name.ends_with(wholeEnd) && name.size() > wholeEnd.size() + 1) {
+      // The file the copy belongs to: the name inside it, or, for a name
+      // too long to be held whole, the one in the folder whose copy it is
+      // (a note not there any more gets it back when it is loaded).
+      Text file = folder + name.substr(1, name.size() - 1 - wholeEnd.size());
+      if (WholeCopyPath(file) != folder + name) {
+        file.clear();
+        for (const Text& other : names) {
+          if (WholeCopyPath(folder + other) == folder + name) file = folder + other;
+        }
+      }
+      if (!file.empty()) FinishCutShortWrite(system, file);
+    } else if (name.ends_with(saveEnd)) {
+      // A file being written now is held open without sharing, by this
+      // Orvel or another: only one that nobody holds is left over. A save
+      // that has just closed it and is about to rename it fails then, and
+      // its next tick saves again.
+      const Text temp = folder + name;
+      if (system.OpenFile(temp, {FileAccess::ReadWrite, kShareNone, FileDisposition::OpenExisting}) ||
+          system.Inspect(temp).kind == PathKind::Missing) {
+        system.RemoveFile(temp);
+      }
+    }
+  }
 }
 
 bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view bytes, FileStamp* written) {
@@ -65,43 +108,50 @@ bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view by
   const Text path = system.ResolveLinks(notePath);
   const PathKind kind = system.Inspect(path).kind;
   if (kind == PathKind::Folder || kind == PathKind::Special) return false;  // only files are notes
-  const Text temp = PathFolder(path) + u"." + PathFileName(path) + u".orvel-save";
-  if (auto file = OpenOwnFile(system, temp, kind == PathKind::File)) {
-    const bool complete = file->Write(bytes) && file->FlushToDisk();
-    file.reset();
-    // The stamp of these bytes, taken before they become the note: a write
-    // by someone else right after the rename still shows as another stamp.
-    const FileStamp stamp = system.Inspect(temp);
-    if (!complete) {
-      system.RemoveFile(temp);  // a full disk, say: the note stays as it was
+  const Text temp = TemporaryPath(path);
+  auto file = OpenOwnFile(system, temp, kind == PathKind::File);
+  // No file can be made beside the note (its folder takes none): it is
+  // never written over without its whole new text on the disk beside it,
+  // so the save fails, the note keeps its mark, and leaving it puts the
+  // words in a rescue copy.
+  if (!file) return false;
+  const bool complete = file->Write(bytes) && file->FlushToDisk();
+  file.reset();
+  // The stamp of these bytes, taken before they become the note: a write
+  // by someone else right after the rename still shows as another stamp.
+  const FileStamp stamp = system.Inspect(temp);
+  if (!complete) {
+    system.RemoveFile(temp);  // a full disk, say: the note stays as it was
+    return false;
+  }
+  if (kind == PathKind::Missing) {
+    // Nothing to replace: the note is made in one step.
+    if (!system.ReplaceAtomically(temp, path)) {
+      system.RemoveFile(temp);
       return false;
     }
-    // A note with other names (hard links): a rename would give this name
-    // a new file and leave the old text under the others. It is written in
-    // place, but only once the whole new text is flushed beside it under a
-    // name that says so: a crash in the middle leaves that copy, and the
-    // next load of the note finishes the write from it.
-    if (kind == PathKind::File && system.LinkCount(path) > 1) {
-      const Text whole = WholeCopyPath(path);
-      if (!system.ReplaceAtomically(temp, whole)) {
-        system.RemoveFile(temp);
-        return false;
-      }
-      const bool inPlace = WriteInPlace(system, path, bytes, written);
-      if (inPlace) system.RemoveFile(whole);
-      return inPlace;  // where it failed, the copy stays for the next load
-    }
-    if (system.ReplaceAtomically(temp, path)) {
-      if (written) *written = stamp;
-      return true;
-    }
-    system.RemoveFile(temp);
-    // Replacing failed though a file could be made: another program holds
-    // the note without sharing its deletion. Nothing else is worth a try
-    // where there is no note to hold.
-    if (kind == PathKind::Missing) return false;
+    if (written) *written = stamp;
+    return true;
   }
-  return WriteInPlace(system, path, bytes, written);
+  // The whole new text goes beside the note under a name that says so
+  // before the note is touched. A power cut may cut a replacement short
+  // (Windows does not promise one step on the disk: the old note may be
+  // gone before the new one has its name), a note with other names (hard
+  // links) is written in place, and so is one that another program holds
+  // without sharing its deletion: whatever the note is left as, the next
+  // start finishes the write from that copy.
+  const Text whole = WholeCopyPath(path);
+  if (!system.ReplaceAtomically(temp, whole)) {
+    system.RemoveFile(temp);
+    return false;
+  }
+  // A rename would give this name a new file and leave the old text under
+  // the others.
+  if (system.LinkCount(path) <= 1 && system.ReplaceAtomically(whole, path)) {
+    if (written) *written = stamp;
+    return true;
+  }
+  return WriteInPlaceFromCopy(system, path, whole, bytes, written);
 }
 
 }  // namespace orvel

@@ -35,8 +35,10 @@ bool ReadyToLeave(ProgramState& state) {
 
 LoadResult LoadNote(ProgramState& state) {
   const Text path = state.notePath;
-  // A save of a note with other names that a crash cut short is finished
-  // first, from the whole copy it left.
+  // Saves in the note's folder that a crash or a power cut stopped are
+  // finished first, from the whole copies they left, and their temporary
+  // files go; this note's even where it is not there any more.
+  FinishCutShortSaves(state.system, PathFolder(state.system.ResolveLinks(path)));
   FinishCutShortWrite(state.system, path);
   // Made empty when it is not there; others may read it meanwhile, not write.
   FileBytes read = ReadFileBytes(state.system, path, kLargestNote,

@@ -119,7 +119,9 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
 
 Text TakeRecordedRescueCopy(ProgramState& state) {
   System& system = state.system;
-  // Only looked at: a start that finds no record makes no folder.
+  // Only looked at: a start that finds no record makes no folder. A write
+  // of the record that a power cut stopped is finished first.
+  FinishCutShortSaves(system, PrivateFolder(system, Making::Never));
   const Text record = RecordPath(system, Making::Never);
   if (record.empty() || system.Inspect(record).kind != PathKind::File) return {};
   std::vector<Text> copies = ReadRecord(system, record);

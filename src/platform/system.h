@@ -148,7 +148,25 @@ class System {
   // `target` may not be replaced (write-protected, a folder, a pipe or a
   // device, or held open by a program that does not share it for deletion).
   // `target` is no link: callers resolve links first.
+  //
+  // What a power cut during the call leaves is the platform's: natively
+  // the rename is one step on the disk; Windows documents only that the
+  // move is on the disk once the call returns, not that replacing a file
+  // is one step there (the old file may be gone before the new one has
+  // its name). Callers that replace a file worth keeping first put the new
+  // one under a name of its own (see ReplaceFileSafely).
   virtual bool ReplaceAtomically(const Text& source, const Text& target) = 0;
+
+  // Gives the file `source` the name `target` in the same folder, where
+  // nothing stands at `target` (a file, a folder or a link: the call then
+  // fails and changes nothing, so it never replaces anything, even one
+  // made a moment before), and pushes the new name through to the disk.
+  virtual bool MoveToNewName(const Text& source, const Text& target) = 0;
+
+  // The names (not paths) of what the folder holds: files, folders and
+  // links alike, without "." and "..". Empty where the folder is not there
+  // or cannot be read.
+  virtual std::vector<Text> FolderEntries(const Text& folder) = 0;
 
   // Gives the file `copy`, made owner-only, no more than the permissions
   // of `original`: the group's and everybody's rights it has, and its group
@@ -164,7 +182,10 @@ class System {
   // Deletes a file. False when it failed.
   virtual bool RemoveFile(const Text& path) = 0;
 
-  // Creates one folder (its parent must exist). False when it failed.
+  // Creates one folder (its parent must exist) and, where the platform can
+  // (natively: its parent's flush), pushes it through to the disk, so that
+  // what is later written into it and flushed cannot vanish with it.
+  // False when it failed.
   virtual bool CreateFolder(const Text& path) = 0;
 
   // The path as a full one: a relative path counts from the process's

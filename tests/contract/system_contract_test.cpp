@@ -288,6 +288,49 @@ TEST_P(SystemContract, ReplaceAtomicallyPutsTheNewFileInPlaceInOneStep) {
   EXPECT_EQ(system().PathSize(temp), kPathMissing);
 }
 
+// A file made whole under a temporary name gets its own name only where
+// nothing has it: never over a file, a folder or a link someone put there.
+TEST_P(SystemContract, MoveToNewNameNeverReplacesAnything) {
+  const Text temp = Path(u".copy.txt.tmp");
+  const Text copy = Path(u"copy.txt");
+  Put(temp, "the words");
+  EXPECT_TRUE(system().MoveToNewName(temp, copy));
+  EXPECT_EQ(Get(copy), "the words");
+  EXPECT_EQ(system().PathSize(temp), kPathMissing);
+
+  Put(temp, "other words");
+  EXPECT_FALSE(system().MoveToNewName(temp, copy)) << "a file is there";
+  EXPECT_EQ(Get(copy), "the words");
+  EXPECT_EQ(Get(temp), "other words");
+  ASSERT_TRUE(system().CreateFolder(Path(u"folder")));
+  EXPECT_FALSE(system().MoveToNewName(temp, Path(u"folder"))) << "a folder is there";
+  const Text victim = Path(u"victim.txt");
+  Put(victim, "keep");
+  const Text planted = Path(u"planted.txt");
+  if (backend_->MakeLink(planted, victim)) {
+    EXPECT_FALSE(system().MoveToNewName(temp, planted)) << "a link is there";
+    EXPECT_EQ(Get(victim), "keep");
+  }
+  EXPECT_FALSE(system().MoveToNewName(Path(u"missing.tmp"), Path(u"new.txt")));
+  EXPECT_EQ(system().PathSize(Path(u"new.txt")), kPathMissing);
+}
+
+TEST_P(SystemContract, FolderEntriesNameWhatAFolderHolds) {
+  const Text folder = Path(u"listed");
+  EXPECT_TRUE(system().FolderEntries(folder).empty()) << "not there yet";
+  ASSERT_TRUE(system().CreateFolder(folder));
+  EXPECT_TRUE(system().FolderEntries(folder).empty());
+  Put(folder + kSeparator + u".hidden.orvel-save", "x");
+  Put(folder + kSeparator + u"caf\u00E9 \u0436.txt", "y");
+  ASSERT_TRUE(system().CreateFolder(folder + kSeparator + u"inner"));
+  std::vector<Text> names = system().FolderEntries(folder);
+  std::sort(names.begin(), names.end());
+  const std::vector<Text> expected{u".hidden.orvel-save", u"caf\u00E9 \u0436.txt", u"inner"};
+  EXPECT_EQ(names, expected);
+  // With a separator at its end alike.
+  EXPECT_EQ(system().FolderEntries(folder + kSeparator).size(), 3u);
+}
+
 TEST_P(SystemContract, ANewFileIsMadeOnlyWhereNothingIsThere) {
   constexpr FileMode kNew{FileAccess::ReadWrite, kShareNone, FileDisposition::CreateNew};
   const Text path = Path(u"fresh.tmp");

@@ -284,5 +284,68 @@ TEST_F(LoadingTest, NewNoteIsAnEmptyTimeStampedFileAtOnce) {
   EXPECT_NE(h.Settings().find("f = " + TextToUtf8(made) + "\r\n"), std::string::npos);
 }
 
+// What saves that a power cut stopped left in a folder, for any note in it:
+// each whole copy takes its note's place, every temporary file nobody
+// holds goes, and nothing else is touched, at the start (the data folder)
+// and at a load (the note's folder).
+TEST(Loading, WhatCutShortSavesLeftIsFinishedForEveryNoteInTheFolder) {
+  const struct {
+    const char* name;
+    Text folder;
+    bool atStart;  // else when a note in that folder is opened
+  } cases[] = {
+      {"the data folder, at the start", kDataFolder, true},
+      {"the note's folder, at a load", u"C:\\notes\\", false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    const Text f = c.folder;
+    h.Put(f + u"a.txt", "old a");
+    h.Put(f + u".a.txt.orvel-whole", "new a");      // cut after the whole copy was made
+    h.Put(f + u".b.txt.orvel-whole", "new b");      // cut with the old b gone (Windows)
+    h.Put(f + u".c.txt.orvel-save", "half of c");   // cut before the copy was whole
+    h.Put(f + u"c.txt", "old c");
+    h.Put(f + u".d.txt.orvel-save", "being saved");  // held by a save that goes on
+    auto held = h.system.OpenFile(f + u".d.txt.orvel-save",
+                                  {FileAccess::ReadWrite, kShareNone, FileDisposition::OpenExisting});
+    // The user's own files, whatever their names.
+    h.Put(f + u"e.orvel-save", "mine");
+    h.Put(f + u".hidden", "mine");
+    if (c.atStart) {
+      h.Start();
+    } else {
+      h.Put(u"C:\\notes\\shown.txt", "shown");
+      h.Start({u"C:\\notes\\shown.txt"});
+    }
+    EXPECT_EQ(h.File(f + u"a.txt"), "new a") << c.name;
+    EXPECT_EQ(h.File(f + u"b.txt"), "new b") << c.name;
+    EXPECT_EQ(h.File(f + u"c.txt"), "old c") << c.name;
+    for (const char16_t* gone : {u".a.txt.orvel-whole", u".b.txt.orvel-whole", u".c.txt.orvel-save"}) {
+      EXPECT_EQ(h.system.Inspect(f + gone).kind, PathKind::Missing) << c.name << ": " << TextToUtf8(gone);
+    }
+    EXPECT_EQ(h.File(f + u".d.txt.orvel-save"), "being saved") << c.name;
+    EXPECT_EQ(h.File(f + u"e.orvel-save"), "mine") << c.name;
+    EXPECT_EQ(h.File(f + u".hidden"), "mine") << c.name;
+  }
+}
+
+// A note whose name is as long as names go is saved by replacement all
+// the same: its temporary file and whole copy get shorter names of their
+// own, and nothing is left.
+TEST(Loading, ANoteWithTheLongestNameIsSavedAndLeavesNothing) {
+  const Text note = u"C:\\notes\\" + Text(251, u'n') + u".txt";
+  Harness h;
+  h.Put(note, "old");
+  h.Start({note});
+  h.Settle();
+  h.toolkit.Type(u"new ");
+  h.Tick();
+  EXPECT_FALSE(h.state.marked);
+  EXPECT_EQ(h.File(note), "new old");
+  for (const Text& path : h.system.Listing()) {
+    EXPECT_EQ(path.find(u".orvel-"), Text::npos) << TextToUtf8(path);
+  }
+}
+
 }  // namespace
 }  // namespace orvel

@@ -326,30 +326,45 @@ TEST(FilesAsTheyAre, ReadsStopOneBytePastTheLimitWhateverSizeTheFileClaims) {
 }
 
 TEST(FilesAsTheyAre, ASaveOnAFullDiskLeavesTheNoteAsItWasAndMarked) {
+  const Text other = u"C:\\notes\\also.txt";
   const struct {
     const char* name;
-    bool folderWritable;  // else no temporary file can be made: written in place
-  } cases[] = {{"temporary file", true}, {"in place", false}};
+    bool secondName;      // written in place, after its whole copy
+    bool folderWritable;  // else no file can be made beside the note: never written over
+  } cases[] = {
+      {"temporary file", false, true},
+      {"in place, a note with a second name", true, true},
+      {"no file can be made beside the note", false, false},
+  };
   for (const auto& c : cases) {
     Harness h;
     h.Put(kNote, "old text");
+    if (c.secondName) h.system.AddHardLink(other, kNote);
     h.Start({kNote});
     h.Settle();
     h.system.SetReadOnly(u"C:\\notes", !c.folderWritable);
-    h.system.SetDiskCapacity(h.system.FileBytes(kSettingsPath).value_or("").size() + 12);
+    // Room for the temporary file, but not for the note to grow in place
+    // beside its whole copy; without the whole copy, not even for that.
+    std::size_t used = 0;
+    for (const Text& path : h.system.Listing()) used += h.system.FileBytes(path).value_or("").size();
+    h.system.SetDiskCapacity(used + (c.secondName ? 38 + 10 : 12));
     h.toolkit.Type(u"a much longer text than fits: ");
     h.Tick();
     EXPECT_EQ(h.File(kNote), "old text") << c.name;
     EXPECT_TRUE(h.state.marked) << c.name;
     EXPECT_EQ(h.Title(), u"Orvel - shared.txt* [38 ch] ") << c.name;
     for (const Text& path : h.system.Listing()) {
-      EXPECT_EQ(path.find(u".orvel-save"), Text::npos) << c.name << ": " << TextToUtf8(path);
+      EXPECT_FALSE(path.ends_with(u".orvel-save") || path.ends_with(u".orvel-whole")) << c.name << ": " << TextToUtf8(path);
     }
-    // Room again: the next tick saves.
+    // Room again: the next tick saves, where a whole copy can be made.
     h.system.SetDiskCapacity(static_cast<std::size_t>(-1));
     h.Tick();
-    EXPECT_EQ(h.File(kNote), "a much longer text than fits: old text") << c.name;
-    EXPECT_FALSE(h.state.marked) << c.name;
+    const std::string expected = c.folderWritable ? "a much longer text than fits: old text" : "old text";
+    EXPECT_EQ(h.File(kNote), expected) << c.name;
+    if (c.secondName) {
+      EXPECT_EQ(h.File(other), expected) << c.name;
+    }
+    EXPECT_EQ(h.state.marked, !c.folderWritable) << c.name;
   }
 }
 

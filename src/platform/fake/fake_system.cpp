@@ -323,7 +323,10 @@ FileStamp FakeSystem::Inspect(const Text& path) {
 bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
   const std::string from = Key(source), to = Key(target);
   auto found = files_.find(from);
-  if (refuseReplace_ || found == files_.end() || folders_.count(to) != 0 || links_.count(to) != 0) return false;
+  if ((refuseReplace_ && files_.count(to) != 0) || found == files_.end() || folders_.count(to) != 0 ||
+      links_.count(to) != 0) {
+    return false;
+  }
   if (auto old = files_.find(to); old != files_.end()) {
     const Node& node = *old->second;
     if (node.special || node.readOnly || node.readers || node.writers) return false;  // no delete sharing
@@ -334,6 +337,32 @@ bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
   files_.erase(found);
   files_[to] = std::move(node);
   return true;
+}
+
+bool FakeSystem::MoveToNewName(const Text& source, const Text& target) {
+  const std::string from = Key(source), to = Key(target);
+  auto found = files_.find(from);
+  if (found == files_.end() || files_.count(to) != 0 || folders_.count(to) != 0 || links_.count(to) != 0 ||
+      !ParentWritable(to)) {
+    return false;
+  }
+  auto node = found->second;
+  files_.erase(found);
+  files_[to] = std::move(node);
+  return true;
+}
+
+std::vector<Text> FakeSystem::FolderEntries(const Text& folder) {
+  const std::string key = Key(folder);
+  std::vector<Text> names;
+  if (folders_.count(key) == 0) return names;
+  auto take = [&](const std::string& path) {
+    if (ParentKey(path) == key) names.push_back(Utf8ToText(path.substr(path.rfind('/') + 1)));
+  };
+  for (const auto& [path, node] : files_) take(path);
+  for (const std::string& path : folders_) take(path);
+  for (const auto& [path, target] : links_) take(path);
+  return names;
 }
 
 void FakeSystem::LimitAccessLike(const Text& copy, const Text& original) {

@@ -78,6 +78,8 @@ class FakeSystem final : public System {
   FileStamp Inspect(const Text& path) override;
   Text ResolveLinks(const Text& path) override;
   bool ReplaceAtomically(const Text& source, const Text& target) override;
+  bool MoveToNewName(const Text& source, const Text& target) override;
+  std::vector<Text> FolderEntries(const Text& folder) override;
   bool RemoveFile(const Text& path) override;
   void LimitAccessLike(const Text& copy, const Text& original) override;
   int LinkCount(const Text& path) override;
@@ -89,8 +91,9 @@ class FakeSystem final : public System {
   void SetPermissions(const Text& path, unsigned bits);
   std::optional<unsigned> Permissions(const Text& path) const;
   bool CreateFolder(const Text& path) override;
-  // Makes every ReplaceAtomically fail, as when another program holds the note
-  // without sharing deletion.
+  // Makes every ReplaceAtomically over a file that is there fail, as when
+  // another program holds the note without sharing deletion (a file put
+  // under a name that is free still moves).
   void RefuseReplace(bool refuse) { refuseReplace_ = refuse; }
   // Every path that exists now, files and folders.
   std::vector<Text> Listing() const;

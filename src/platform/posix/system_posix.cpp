@@ -3,6 +3,7 @@
 // over), folders, paths as bytes (a name need not be UTF-8), the clocks,
 // starting another program. The termination signals are
 // termination_signals.cpp's.
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cwctype>
+#include <cstdio>
 #include <locale.h>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +34,18 @@ namespace {
 // lone surrogates and come back as they were, so the text names that file
 // and never a namesake whose name holds U+FFFD.
 std::string NativePath(const Text& path) { return TextToNativeBytes(path); }
+
+// Pushes the names in the folder that holds `path` through to the disk: a
+// new name, a rename or a new folder reaches it only with its folder.
+void FlushFolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
 Text PathText(std::string_view native) { return NativeBytesToText(native); }
 
 // What a new file asks for; the process's umask takes from it.
@@ -261,14 +275,41 @@ class PosixSystem final : public System {
     }
     if (rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename itself reaches the disk only with its folder.
-    const std::size_t cut = to.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
+    FlushFolderOf(to);
     return true;
+  }
+
+  bool MoveToNewName(const Text& source, const Text& target) override {
+    const std::string from = NativePath(source), to = NativePath(target);
+    // One step that never replaces anything. A file system that cannot
+    // (EINVAL) gets a second name for the file and takes the first away,
+    // which refuses a name that is taken as well; one without second names
+    // (FAT) a rename after a look, the only way left there.
+    bool moved = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && (errno == EINVAL || errno == ENOSYS)) {
+      if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        moved = true;
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {
+        struct stat there {};
+        moved = lstat(to.c_str(), &there) != 0 && errno == ENOENT && rename(from.c_str(), to.c_str()) == 0;
+      }
+    }
+    if (!moved) return false;
+    FlushFolderOf(to);
+    return true;
+  }
+
+  std::vector<Text> FolderEntries(const Text& folder) override {
+    std::vector<Text> names;
+    DIR* listing = opendir(NativePath(folder).c_str());
+    if (!listing) return names;
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(PathText(name));
+    }
+    closedir(listing);
+    return names;
   }
 
   int LinkCount(const Text& path) override {
@@ -294,7 +335,14 @@ class PosixSystem final : public System {
   bool RemoveFile(const Text& path) override { return unlink(NativePath(path).c_str()) == 0; }
 
   bool CreateFolder(const Text& path) override {
-    return !path.empty() && mkdir(NativePath(path).c_str(), 0755) == 0;
+    if (path.empty() || mkdir(NativePath(path).c_str(), 0755) != 0) return false;
+    // A new folder's name reaches the disk with its parent's flush;
+    // without it, a power cut could take the folder and every note saved
+    // into it since.
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    FlushFolderOf(native);
+    return true;
   }
 
   Text ProgramPath() override {

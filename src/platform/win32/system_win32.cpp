@@ -204,6 +204,29 @@ class Win32System final : public System {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where anything has
+  // the name; written through, it is on the disk when the call returns,
+  // and with it the file at its new name.
+  bool MoveToNewName(const Text& source, const Text& target) override {
+    return MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  std::vector<Text> FolderEntries(const Text& folder) override {
+    std::vector<Text> names;
+    std::wstring pattern = Wide(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(FromWide(name.data(), name.size()));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
   // Rights on Windows come from the folder: a copy beside the note gets
   // what the note's folder gives, a copy elsewhere what its folder gives.
   void LimitAccessLike(const Text&, const Text&) override {}

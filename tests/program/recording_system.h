@@ -1,0 +1,98 @@
+// A system that records every file operation the program makes, as the
+// disk sees it, and passes each call on to the fake system beneath it. It
+// can also make one call of them fail (a full disk, access denied).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "crash_states.h"
+#include "platform/fake/fake_system.h"
+
+namespace orvel::power {
+
+// What the real system's calls put on the disk, as their documentation
+// promises it at the weakest.
+struct Platform {
+  const char* name;
+  // ReplaceAtomically renames, then flushes the folder (fsync of the
+  // folder natively). Otherwise the rename is written through
+  // (MOVEFILE_WRITE_THROUGH on Windows): on the disk once the call
+  // returns, and, replacing a file, not promised to be one step: the old
+  // file may be gone before the new one has its name.
+  bool flushesFolderAfterRename;
+  // CreateFolder flushes the folder it is made in.
+  bool flushesFolderAfterCreate;
+};
+
+inline constexpr Platform kPosix{"posix", true, true};
+// FlushFileBuffers pushes a file's data; nothing documented pushes a
+// folder: new names, removals and new folders reach the disk whenever
+// they do, or with a rename written through that needs them.
+inline constexpr Platform kWindows{"windows", false, false};
+
+class RecordingSystem final : public System {
+ public:
+  RecordingSystem(FakeSystem& inner, Platform platform) : inner_(inner), platform_(platform) {}
+
+  void Start() {
+    recording_ = true;
+    ops_.clear();
+    calls_ = 0;
+  }
+  void Stop() { recording_ = false; }
+  const std::vector<Op>& Ops() const { return ops_; }
+  // The calls that change the disk (opens that write, writes, flushes,
+  // replacements, removals, folders) made since Start.
+  std::size_t Calls() const { return calls_; }
+  // The call with this number (from 0, counted as Calls counts) fails.
+  void FailCall(std::optional<std::size_t> call) { failCall_ = call; }
+
+  std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override;
+  FileStamp Inspect(const Text& path) override { return inner_.Inspect(path); }
+  Text ResolveLinks(const Text& path) override { return inner_.ResolveLinks(path); }
+  bool ReplaceAtomically(const Text& source, const Text& target) override;
+  bool MoveToNewName(const Text& source, const Text& target) override;
+  std::vector<Text> FolderEntries(const Text& folder) override { return inner_.FolderEntries(folder); }
+  void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
+  int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
+  bool RemoveFile(const Text& path) override;
+  bool CreateFolder(const Text& path) override;
+  Text FullPath(const Text& path) override { return inner_.FullPath(path); }
+  Text ProgramPath() override { return inner_.ProgramPath(); }
+  std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
+  std::optional<Text> UserDataFolder() override { return inner_.UserDataFolder(); }
+  std::vector<Text> ProgramFolders() override { return inner_.ProgramFolders(); }
+  std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
+  std::optional<Text> PrivateDataFolder() override { return inner_.PrivateDataFolder(); }
+  char16_t PathSeparator() const override { return inner_.PathSeparator(); }
+  bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
+  bool StartProgram(const Text& program, const Text& parameters) override {
+    return inner_.StartProgram(program, parameters);
+  }
+  bool ShowInFileManager(const Text& path) override { return inner_.ShowInFileManager(path); }
+  Text LowerCase(const Text& text) override { return inner_.LowerCase(text); }
+  LocalDateTime LocalTime() override { return inner_.LocalTime(); }
+  std::int64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
+
+  // Used by the files it opens.
+  void Record(Op op) {
+    if (recording_) ops_.push_back(std::move(op));
+  }
+  // Counts a call that changes the disk; false where it is the one to fail.
+  bool Allow() {
+    if (!recording_) return true;
+    const std::size_t call = calls_++;
+    return !(failCall_ && call == *failCall_);
+  }
+
+ private:
+  FakeSystem& inner_;
+  Platform platform_;
+  bool recording_ = false;
+  std::vector<Op> ops_;
+  std::size_t calls_ = 0;
+  std::optional<std::size_t> failCall_;
+};
+
+}  // namespace orvel::power
