@@ -72,8 +72,16 @@ void PaintRun(Toolkit& toolkit, PaintCanvas& canvas, const Rect& area, TextView 
 void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
   Toolkit& toolkit = state.toolkit;
   const Rect area = toolkit.FormattingRect(kMainWindow, kEditor);
-  int first = toolkit.CharFromPos(kMainWindow, kEditor, {area.left, area.top});
-  const int last = toolkit.CharFromPos(kMainWindow, kEditor, {area.right, area.bottom});
+  // A right-to-left line starts at its right end: the first visible line
+  // starts at whichever top corner is the earlier in the text, the last one
+  // ends at the later bottom corner.
+  auto earlierAt = [&](int y) {
+    return std::min(toolkit.CharFromPos(kMainWindow, kEditor, {area.left, y}),
+                    toolkit.CharFromPos(kMainWindow, kEditor, {area.right, y}));
+  };
+  int first = earlierAt(area.top);
+  const int last = std::max(toolkit.CharFromPos(kMainWindow, kEditor, {area.left, area.bottom}),
+                            toolkit.CharFromPos(kMainWindow, kEditor, {area.right, area.bottom}));
   if (last - first <= 0) return;  // nothing visible: no drawing context at all
   // Only what this paint drew again is drawn over: a typed character
   // repaints its line, not the screen. The lines above the repainted part
@@ -82,7 +90,7 @@ void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
   const Rect bounds{std::max(area.left, repainted.left), std::max(area.top, repainted.top),
                     std::min(area.right, repainted.right), std::min(area.bottom, repainted.bottom)};
   if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
-  if (bounds.top > area.top) first = std::max(first, toolkit.CharFromPos(kMainWindow, kEditor, {area.left, bounds.top}));
+  if (bounds.top > area.top) first = std::max(first, earlierAt(bounds.top));
   if (last - first <= 0) return;
   Text visible = toolkit.TextRange(kMainWindow, kEditor, first, last);
   visible.resize(std::min(visible.size(), visible.find(u'\0')));  // the text ends at a zero
@@ -107,7 +115,9 @@ void PaintDigits(ProgramState& state, PaintCanvas& canvas) {
       coloured = true;
       current = colour;
     }
-    PaintRun(toolkit, canvas, area, visible, first, k, end, at);
+    if (!canvas.DrawInPlace(first + static_cast<int>(k), static_cast<int>(end - k))) {
+      PaintRun(toolkit, canvas, area, visible, first, k, end, at);
+    }
     k = end;
   }
 }
