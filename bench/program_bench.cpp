@@ -154,7 +154,7 @@ void BM_Keystroke_Qt(benchmark::State& bench) {
   program.state.toolkit.Events().Bind({kControlEvent, kMainWindow, kEditor, kEditChanged},
                                       [&program] { TrackChange(program.state); });
   Toolkit& toolkit = *program.toolkit;
-  const int length = static_cast<int>(DecodeNoteFile(bytes).text.size());
+  const int length = static_cast<int>(DecodeNoteFile(bytes, Windows1252()).text.size());
   toolkit.MoveCaretToEnd(kMainWindow, kEditor);
   for (auto _ : bench) {
     machine.system.AdvanceMilliseconds(250);
@@ -324,14 +324,14 @@ void BM_AutoSave64K_Memory(benchmark::State& bench) {
 BENCHMARK(BM_AutoSave64K_Memory)->Unit(benchmark::kMicrosecond);
 
 void BM_Encode64K(benchmark::State& bench) {
-  const Text text = DecodeNoteFile(MixedNote(64 * 1024)).text;
+  const Text text = DecodeNoteFile(MixedNote(64 * 1024), Windows1252()).text;
   for (auto _ : bench) benchmark::DoNotOptimize(EncodeNoteFile(text));
 }
 BENCHMARK(BM_Encode64K)->Unit(benchmark::kMicrosecond);
 
 void BM_Decode64K(benchmark::State& bench) {
   const std::string bytes = MixedNote(64 * 1024);
-  for (auto _ : bench) benchmark::DoNotOptimize(DecodeNoteFile(bytes));
+  for (auto _ : bench) benchmark::DoNotOptimize(DecodeNoteFile(bytes, Windows1252()));
 }
 BENCHMARK(BM_Decode64K)->Unit(benchmark::kMicrosecond);
 
@@ -402,7 +402,7 @@ BENCHMARK(BM_Paint_Qt_Plain)->Unit(benchmark::kMillisecond);
 // POSIX system's), then the matches.
 void BM_FindCount64K(benchmark::State& bench) {
   auto system = MakePlatformSystem();
-  const Text note = DecodeNoteFile(MixedNote(64 * 1024)).text;
+  const Text note = DecodeNoteFile(MixedNote(64 * 1024), Windows1252()).text;
   const Text search = u"Note";
   int count = 0;
   for (auto _ : bench) {

@@ -13,17 +13,30 @@ namespace orvel {
 namespace {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// The UTF-8 bytes of one code unit of a well-formed text: a pair of
-// surrogates takes four, all on its first half.
-std::size_t Utf8Size(char16_t c) {
-  if (c < 0x80) return 1;
-  if (c < 0x800) return 2;
-  if (IsHighSurrogate(c)) return 4;
-  if (IsSurrogate(c)) return 0;
-  return 3;
-}
+// The file's encoding at work: its decoded text, and the bytes of text
+// written into it.
+struct NoteCodec {
+  DecodedNote file;
+  const Charset& legacy;
+  std::string cr, lf;  // one CR and one LF, as the file writes them
+
+  NoteCodec(std::string_view bytes, const Charset& legacyIn)
+      : file(DecodeNoteFile(bytes, legacyIn)), legacy(legacyIn) {
+    cr = Encode(u"\r").value_or("\r");
+    lf = Encode(u"\n").value_or("\n");
+  }
+
+  std::optional<std::string> Encode(TextView text) const { return EncodeText(file.encoding, legacy, text); }
+
+  // Whether a CR that `before` ends with and an LF that `after` starts
+  // with meet: they would read as one line break.
+  bool MeetAsCrLf(std::string_view before, std::string_view after) const {
+    return before.ends_with(cr) && after.starts_with(lf);
+  }
+};
 
 bool StartsCrLf(TextView text, std::size_t at) {
   return at + 1 < text.size() && text[at] == u'\r' && text[at + 1] == u'\n';
@@ -38,12 +51,12 @@ struct LineBreakCounts {
 // place where both start a character together, the start and the end
 // included. False when the two cannot be matched.
 template <typename Visit>
-bool WalkNote(std::string_view bytes, TextView shown, LineBreakCounts& breaks, Visit&& visit) {
-  const DecodedNote decoded = DecodeNoteFile(bytes);
+bool WalkNote(const NoteCodec& codec, TextView shown, LineBreakCounts& breaks, Visit&& visit) {
+  const DecodedNote& decoded = codec.file;
   if (!decoded.whole) return false;
   const TextView file = decoded.text;
   std::size_t i = 0, j = 0;
-  std::size_t byte = StartsWithUtf8Mark(bytes) ? kUtf8Mark.size() : 0;
+  std::size_t byte = decoded.markSize;
   // Whether the rest of the file can start where the rest of the shown text
   // starts: one character of look-ahead picks between the ways a break may
   // be written.
@@ -73,15 +86,16 @@ bool WalkNote(std::string_view bytes, TextView shown, LineBreakCounts& breaks, V
         return false;
       }
     } else if (i < file.size() && j < shown.size() && file[i] == shown[j]) {
-      // A pair of surrogates is one character: nothing cuts it in two.
-      fileUnits = shownUnits = IsHighSurrogate(file[i]) && i + 1 < file.size() && j + 1 < shown.size() &&
-                                       file[i + 1] == shown[j + 1]
+      // A pair of surrogates is one character: nothing cuts it in two. (A
+      // lone one, which only UTF-16 can hold, is a character of its own.)
+      fileUnits = shownUnits = IsHighSurrogate(file[i]) && i + 1 < file.size() && IsLowSurrogate(file[i + 1]) &&
+                                       j + 1 < shown.size() && file[i + 1] == shown[j + 1]
                                    ? 2
                                    : 1;
     } else {
       return false;  // the editor changed, dropped or added a character
     }
-    for (std::size_t k = i; k < i + fileUnits; ++k) byte += Utf8Size(file[k]);
+    for (std::size_t k = i; k < i + fileUnits; ++k) byte += CodeUnitBytes(decoded, codec.legacy, k);
     i += fileUnits;
     j += shownUnits;
     visit(j, byte);
@@ -89,39 +103,40 @@ bool WalkNote(std::string_view bytes, TextView shown, LineBreakCounts& breaks, V
   return true;
 }
 
-std::string_view MostFrequentBreak(const LineBreakCounts& breaks) {
-  if (breaks.lf > breaks.crLf && breaks.lf >= breaks.cr) return "\n";
-  if (breaks.cr > breaks.crLf && breaks.cr > breaks.lf) return "\r";
-  return "\r\n";
+TextView MostFrequentBreak(const LineBreakCounts& breaks) {
+  if (breaks.lf > breaks.crLf && breaks.lf >= breaks.cr) return u"\n";
+  if (breaks.cr > breaks.crLf && breaks.cr > breaks.lf) return u"\r";
+  return u"\r\n";
 }
 
-// Whether a CR that `before` ends with and an LF that `after` starts with
-// meet: they would read as one line break.
-bool MeetAsCrLf(std::string_view before, std::string_view after) {
-  return !before.empty() && before.back() == '\r' && !after.empty() && after.front() == '\n';
-}
-
-// Text the user wrote: UTF-8, each line break in the style given, unless
-// that would make one CR LF of two breaks: a CR right before it (kept from
-// the file, or written just now) and an LF, or a kept LF right after it and
-// a CR. Such a break takes another style.
-std::string EncodeTyped(TextView text, std::string_view lineBreak, std::string_view before, std::string_view after) {
+// Text the user wrote, in the file's encoding, each line break in the style
+// given, unless that would make one CR LF of two breaks: a CR right before
+// it (kept from the file, or written just now) and an LF, or a kept LF
+// right after it and a CR. Such a break takes another style. Nothing where
+// the encoding cannot hold a character of it.
+std::optional<std::string> EncodeTyped(const NoteCodec& codec, TextView text, TextView lineBreak,
+                                       std::string_view before, std::string_view after) {
   std::string out;
   std::size_t from = 0;
   for (std::size_t at = text.find(u"\r\n"); at != TextView::npos; at = text.find(u"\r\n", from)) {
-    out += TextToUtf8(text.substr(from, at - from));
+    const std::optional<std::string> words = codec.Encode(text.substr(from, at - from));
+    if (!words) return std::nullopt;
+    out += *words;
     const std::string_view previous = !out.empty() ? std::string_view(out) : before;
     const bool last = at + 2 == text.size();
-    std::string_view written = "\r\n";  // starts with CR and ends with LF: joins with neither side
-    for (const std::string_view style : {lineBreak, std::string_view("\n"), std::string_view("\r")}) {
-      if (MeetAsCrLf(previous, style) || (last && MeetAsCrLf(style, after))) continue;
-      written = style;
+    std::string written = codec.cr + codec.lf;  // starts with CR and ends with LF: joins with neither side
+    for (const TextView style : {lineBreak, TextView(u"\n"), TextView(u"\r")}) {
+      const std::string bytes = *codec.Encode(style);
+      if (codec.MeetAsCrLf(previous, bytes) || (last && codec.MeetAsCrLf(bytes, after))) continue;
+      written = bytes;
       break;
     }
     out += written;
     from = at + 2;
   }
-  return out + TextToUtf8(text.substr(from));
+  const std::optional<std::string> rest = codec.Encode(text.substr(from));
+  if (!rest) return std::nullopt;
+  return out + *rest;
 }
 
 // A stretch of a text: [from, to).
@@ -273,13 +288,13 @@ struct KeptBytes {
 // before its end; a part within one character is left out. The mark, if
 // any, stays with the start. Nothing when the file does not match the
 // shown text.
-std::optional<std::vector<KeptBytes>> FindKeptBytes(std::string_view bytes, TextView shown,
+std::optional<std::vector<KeptBytes>> FindKeptBytes(const NoteCodec& codec, std::string_view bytes, TextView shown,
                                                     const std::vector<KeptPart>& parts, LineBreakCounts& breaks) {
   std::vector<KeptBytes> kept;
   std::size_t next = 0;
   bool inPart = false;
   Span at, byteAt;  // of the part being walked
-  const bool matched = WalkNote(bytes, shown, breaks, [&](std::size_t place, std::size_t byte) {
+  const bool matched = WalkNote(codec, shown, breaks, [&](std::size_t place, std::size_t byte) {
     while (next < parts.size()) {
       const KeptPart& part = parts[next];
       if (!inPart) {
@@ -319,21 +334,25 @@ struct Draft {
 
 // The kept parts' bytes as the file had them, and between them the text
 // the user wrote, each line break in the file's most frequent style.
-// Nothing when the file does not match the shown text.
-std::optional<Draft> Assemble(std::string_view bytes, TextView shown, TextView now,
+// Nothing when the file does not match the shown text, or its encoding
+// cannot hold what the user wrote.
+std::optional<Draft> Assemble(const NoteCodec& codec, std::string_view bytes, TextView shown, TextView now,
                               const std::vector<KeptPart>& parts) {
   LineBreakCounts breaks;
-  const std::optional<std::vector<KeptBytes>> kept = FindKeptBytes(bytes, shown, parts, breaks);
+  const std::optional<std::vector<KeptBytes>> kept = FindKeptBytes(codec, bytes, shown, parts, breaks);
   if (!kept) return std::nullopt;
-  const std::string_view lineBreak = MostFrequentBreak(breaks);
+  const TextView lineBreak = MostFrequentBreak(breaks);
   Draft draft;
   draft.bytes.reserve(bytes.size() + now.size());
   draft.startEnd = kept->front().now.to;
   std::size_t nowAt = 0;
   for (const KeptBytes& part : *kept) {
     if (part.now.from > nowAt) {
-      draft.bytes += EncodeTyped(now.substr(nowAt, part.now.from - nowAt), lineBreak, draft.bytes, part.bytes);
-    } else if (MeetAsCrLf(draft.bytes, part.bytes)) {
+      const std::optional<std::string> typed =
+          EncodeTyped(codec, now.substr(nowAt, part.now.from - nowAt), lineBreak, draft.bytes, part.bytes);
+      if (!typed) return std::nullopt;
+      draft.bytes += *typed;
+    } else if (codec.MeetAsCrLf(draft.bytes, part.bytes)) {
       draft.joinsBreaks = true;
     }
     draft.bytes += part.bytes;
@@ -342,21 +361,18 @@ std::optional<Draft> Assemble(std::string_view bytes, TextView shown, TextView n
   return draft;
 }
 
-}  // namespace
-
-bool ShownMatchesFile(std::string_view bytes, TextView shown) {
-  LineBreakCounts breaks;
-  return WalkNote(bytes, shown, breaks, [](std::size_t, std::size_t) {});
-}
-
-std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now) {
+// The edited text in the file's own encoding, every byte the user did not
+// change kept. Nothing when the file does not match the shown text, or its
+// encoding cannot hold the edited text.
+std::optional<std::string> EncodeInOwnEncoding(const NoteCodec& codec, std::string_view bytes, TextView shown,
+                                               TextView now) {
   std::vector<KeptPart> parts = FindKeptParts(shown, now, FindChange(shown, now));
-  std::optional<Draft> draft = Assemble(bytes, shown, now, parts);
+  std::optional<Draft> draft = Assemble(codec, bytes, shown, now, parts);
   // Only a deletion brings two kept breaks together. Line by line is given
   // up first...
   if (draft && draft->joinsBreaks && parts.size() > 2) {
     parts = {parts.front(), parts.back()};
-    draft = Assemble(bytes, shown, now, parts);
+    draft = Assemble(codec, bytes, shown, now, parts);
   }
   // ...then the CR's break before the deletion is written afresh: the kept
   // start ends a character earlier (a break is never at the very start of
@@ -364,13 +380,46 @@ std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView sho
   // never makes a CR LF with the kept LF after it.
   if (draft && draft->joinsBreaks) {
     parts.front().to = draft->startEnd - 1;
-    draft = Assemble(bytes, shown, now, parts);
+    draft = Assemble(codec, bytes, shown, now, parts);
   }
   if (!draft) return std::nullopt;
   // A load takes a leading U+FEFF for the mark: a file without one gets
   // one in front of that character, or a save and a load would lose it.
-  if (!StartsWithUtf8Mark(bytes) && !now.empty() && now.front() == u'\uFEFF') draft->bytes.insert(0, kUtf8Mark);
+  const NoteEncoding encoding = codec.file.encoding;
+  if (codec.file.markSize == 0 && encoding != NoteEncoding::Legacy && !now.empty() && now.front() == u'\uFEFF') {
+    draft->bytes.insert(0, MarkOf(encoding));
+  }
   return std::move(draft->bytes);
+}
+
+bool Matches(const NoteCodec& codec, TextView shown) {
+  LineBreakCounts breaks;
+  return WalkNote(codec, shown, breaks, [](std::size_t, std::size_t) {});
+}
+
+}  // namespace
+
+bool ShownMatchesFile(std::string_view bytes, TextView shown, const Charset& legacy) {
+  return Matches(NoteCodec(bytes, legacy), shown);
+}
+
+std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now,
+                                            const Charset& legacy) {
+  const NoteCodec codec(bytes, legacy);
+  std::optional<std::string> edited = EncodeInOwnEncoding(codec, bytes, shown, now);
+  // An encoding told from the bytes alone (no mark) must still be told
+  // from the new bytes, and give the edited text again.
+  const DecodedNote& file = codec.file;
+  const bool guessed = file.markSize == 0 && file.encoding != NoteEncoding::Utf8;
+  if (edited && (!guessed || Matches(NoteCodec(*edited, legacy), now))) return edited;
+  if (!guessed || (!edited && !Matches(codec, shown))) return edited;
+  // The file's encoding cannot hold the edited text (a character the
+  // legacy charset lacks, UTF-16 that every other byte being zero no
+  // longer tells): UTF-16 gets its mark in front, a legacy file becomes
+  // UTF-8 with the mark, for good. Every line break stays as it was.
+  std::string marked = file.encoding == NoteEncoding::Legacy ? std::string(kUtf8Mark) + TextToUtf8(file.text)
+                                                             : std::string(MarkOf(file.encoding)) + std::string(bytes);
+  return EncodeEditedNote(marked, shown, now, legacy);
 }
 
 }  // namespace orvel

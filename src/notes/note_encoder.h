@@ -14,15 +14,19 @@ namespace orvel {
 // character of it: the texts agree character for character, and each line
 // break the editor shows (CR LF) stands for one break of the file, however
 // the file writes it (LF, CR LF, CR, a paragraph separator...). Only then
-// can a save give back the bytes the user did not change.
-bool ShownMatchesFile(std::string_view bytes, TextView shown);
+// can a save give back the bytes the user did not change. A legacy file's
+// bytes are read in `legacy`.
+bool ShownMatchesFile(std::string_view bytes, TextView shown, const Charset& legacy);
 
 // The bytes of a file that showed as `shown` when it held `bytes`, now that
 // the editor shows `now`: the bytes before and after the part that changed
-// stay as they were, line breaks and the UTF-8 mark included; the changed
-// part is written afresh, each line break in the file's most frequent style
-// (CR LF in a file without one). Nothing when `shown` does not match the
-// bytes.
-std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now);
+// stay as they were, line breaks and the mark included; the changed part is
+// written afresh in the file's encoding, each line break in the file's most
+// frequent style (CR LF in a file without one). Where the encoding cannot
+// hold the new text, a UTF-16 file without a mark gets one, and a legacy
+// file is written as UTF-8 with the mark from then on, its untouched line
+// breaks still kept. Nothing when `shown` does not match the bytes.
+std::optional<std::string> EncodeEditedNote(std::string_view bytes, TextView shown, TextView now,
+                                            const Charset& legacy);
 
 }  // namespace orvel

@@ -56,7 +56,7 @@ LoadResult LoadNote(ProgramState& state) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);
   }
-  DecodedNote note = DecodeNoteFile(read.bytes);
+  DecodedNote note = DecodeNoteFile(read.bytes, state.system.LegacyCharset());
   if (!note.whole) {
     ShowSizeWarning(state);
     return Keep(state, LoadResult::Refused);

@@ -77,7 +77,7 @@ void ShowSizeWarning(ProgramState& state) {
 std::string NoteBytesFor(const ProgramState& state, const Text& text) {
   // The image always matches (it was checked when it was taken); were it
   // ever not to, the words still go to disk, in the plain form.
-  std::optional<std::string> edited = EncodeEditedNote(state.image.bytes, state.image.shown, text);
+  std::optional<std::string> edited = EncodeEditedNote(state.image.bytes, state.image.shown, text, state.system.LegacyCharset());
   return edited ? std::move(*edited) : EncodeNoteFile(text);
 }
 

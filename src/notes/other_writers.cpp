@@ -53,7 +53,7 @@ std::optional<Text> ShowIfHeldWhole(ProgramState& state, std::string_view bytes,
     toolkit.SetControlText(kMainWindow, kEditor, text);
   }
   Text shown = toolkit.ControlText(kMainWindow, kEditor);
-  if (ShownMatchesFile(bytes, shown)) return shown;
+  if (ShownMatchesFile(bytes, shown, state.system.LegacyCharset())) return shown;
   toolkit.ReloadText(kMainWindow, kEditor, before);
   return std::nullopt;
 }
@@ -78,7 +78,7 @@ void FollowOtherWriter(ProgramState& state) {
     return;
   }
   DecodedNote note;
-  if (read.outcome == ReadOutcome::Read) note = DecodeNoteFile(read.bytes);
+  if (read.outcome == ReadOutcome::Read) note = DecodeNoteFile(read.bytes, state.system.LegacyCharset());
   if (read.outcome != ReadOutcome::Read || !note.whole) {
     state.version.passedOver = read.stamp;
     return;

@@ -244,6 +244,13 @@ class System {
   // Lower case, one UTF-16 code unit at a time, by the platform's rules.
   virtual Text LowerCase(const Text& text) = 0;
 
+  // The character set of 8-bit files that are not UTF-8 (files of older
+  // programs): the system's ANSI code page on Windows, the locale's
+  // charset natively where that is not UTF-8 (nor plain ASCII). Elsewhere,
+  // and on every system that names none, Windows-1252, which gives every
+  // byte a character.
+  virtual const Charset& LegacyCharset() { return Windows1252(); }
+
   virtual LocalDateTime LocalTime() = 0;
 
   // Milliseconds of a monotonic clock that counts from the start of the

@@ -1,5 +1,8 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvel {
 
 namespace {
@@ -134,6 +137,51 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
   return out;
+}
+
+namespace {
+
+// 0x80 to 0x9F; the rest of Windows-1252 is Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+class Windows1252Charset final : public Charset {
+ public:
+  std::optional<Text> Decode(std::string_view bytes) const override {
+    Text out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      out.push_back(b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : static_cast<char16_t>(b));
+    }
+    return out;
+  }
+
+  std::optional<std::string> Encode(TextView text) const override {
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+      if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        out.push_back(static_cast<char>(c));
+        continue;
+      }
+      const char16_t* const end = std::end(kWindows1252High);
+      const char16_t* const found = std::find(std::begin(kWindows1252High), end, c);
+      if (found == end) return std::nullopt;
+      out.push_back(static_cast<char>(0x80 + (found - std::begin(kWindows1252High))));
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+const Charset& Windows1252() {
+  static const Windows1252Charset charset;
+  return charset;
 }
 
 Text DecimalText(std::int64_t value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ std::string TextToNativeBytes(TextView text);
 
 // Every byte is one character U+0000 to U+00FF.
 std::string Latin1ToUtf8(std::string_view bytes);
+
+// An 8-bit character set of older programs' files (a code page, a
+// locale's charset). Decode is nothing where some bytes have no character
+// in it, Encode nothing where a character has no bytes in it; neither ever
+// puts a stand-in character such as '?' in place of one.
+class Charset {
+ public:
+  virtual ~Charset() = default;
+  virtual std::optional<Text> Decode(std::string_view bytes) const = 0;
+  virtual std::optional<std::string> Encode(TextView text) const = 0;
+};
+
+// Windows-1252, every byte a character: the five bytes it leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the C1 controls of the same numbers,
+// so that they come back as they were.
+const Charset& Windows1252();
 
 // Decimal digits with a '-' for negative numbers, as "%i" writes them.
 Text DecimalText(std::int64_t value);

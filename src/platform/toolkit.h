@@ -120,6 +120,17 @@ class PaintCanvas {
   // editor lays them out: the first one's top-left corner at the area's
   // top-left, left- and top-aligned, clipped to the area.
   virtual void DrawRun(TextView characters, const Rect& area) = 0;
+  // Draws the editor's characters first to first + count (editor positions,
+  // on one line) in the text colour, each glyph exactly where the editor
+  // drew it, in lines of any direction: in a right-to-left line, or where
+  // two directions meet, a run drawn from its first character's corner
+  // would land on other glyphs. False where the backend has no such
+  // drawing; DrawRun is then used.
+  virtual bool DrawInPlace(int first, int count) {
+    (void)first;
+    (void)count;
+    return false;
+  }
 };
 using AfterPaint = std::function<void(PaintCanvas&)>;
 

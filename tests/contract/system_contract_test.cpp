@@ -11,7 +11,11 @@
 
 #include "core/dates.h"
 #include "files/path_text.h"
+#include "notes/note_load.h"
+#include "notes/note_save.h"
 #include "platform/fake/fake_system.h"
+#include "platform/fake/fake_toolkit.h"
+#include "ui/main_window.h"
 #include "platform/system.h"
 #include "settings/settings_store.h"
 
@@ -432,6 +436,64 @@ TEST_P(SystemContract, NamesBeyondTheAsciiRangeWork) {
   const Text path = Path(u"\u00E9t\u00E9 \u2713 \u041F.txt");
   Put(path, "x");
   EXPECT_EQ(system().PathSize(path), 1);
+}
+
+// A note file in each encoding a note may be in, loaded and saved by the
+// program through this system's files: a character typed at the start, in
+// the middle (after the first line break) and at the end is written in the
+// file's encoding, and every other byte stays as it was.
+TEST_P(SystemContract, ANoteInEveryEncodingKeepsItsBytesAroundAnEdit) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+    int middle;  // an editor position, a line break counting once
+    std::string atStart, inMiddle, atEnd;  // the bytes saved after "é" was typed there
+  } cases[] = {
+      {"UTF-8", "a\nb", 2, "\xC3\xA9" "a\nb", "a\n\xC3\xA9" "b", "a\nb\xC3\xA9"},
+      {"UTF-8 with the mark", "\xEF\xBB\xBF" "a\r\nb", 2, "\xEF\xBB\xBF\xC3\xA9" "a\r\nb",
+       "\xEF\xBB\xBF" "a\r\n\xC3\xA9" "b", "\xEF\xBB\xBF" "a\r\nb\xC3\xA9"},
+      {"the UTF-8 mark followed by nothing", "\xEF\xBB\xBF", 0, "\xEF\xBB\xBF\xC3\xA9", "\xEF\xBB\xBF\xC3\xA9",
+       "\xEF\xBB\xBF\xC3\xA9"},
+      {"UTF-16 LE with the mark", "\xFF\xFE" "a\0\n\0b\0"s, 2, "\xFF\xFE\xE9\0" "a\0\n\0b\0"s,
+       "\xFF\xFE" "a\0\n\0\xE9\0" "b\0"s, "\xFF\xFE" "a\0\n\0b\0\xE9\0"s},
+      {"the UTF-16 LE mark followed by nothing", "\xFF\xFE", 0, "\xFF\xFE\xE9\0"s, "\xFF\xFE\xE9\0"s,
+       "\xFF\xFE\xE9\0"s},
+      {"UTF-16 BE with the mark", "\xFE\xFF\0a\0\r\0\n\0b"s, 2, "\xFE\xFF\0\xE9\0a\0\r\0\n\0b"s,
+       "\xFE\xFF\0a\0\r\0\n\0\xE9\0b"s, "\xFE\xFF\0a\0\r\0\n\0b\0\xE9"s},
+      {"the UTF-16 BE mark followed by nothing", "\xFE\xFF", 0, "\xFE\xFF\0\xE9"s, "\xFE\xFF\0\xE9"s,
+       "\xFE\xFF\0\xE9"s},
+      {"UTF-16 LE without a mark", "a\0\r\0b\0"s, 2, "\xE9\0" "a\0\r\0b\0"s, "a\0\r\0\xE9\0" "b\0"s,
+       "a\0\r\0b\0\xE9\0"s},
+      {"UTF-16 BE without a mark", "\0a\0\n\0b"s, 2, "\0\xE9\0a\0\n\0b"s, "\0a\0\n\0\xE9\0b"s,
+       "\0a\0\n\0b\0\xE9"s},
+      {"Windows-1252", "caf\xE9\r\n\x80 5 \x96 x", 5, "\xE9" "caf\xE9\r\n\x80 5 \x96 x",
+       "caf\xE9\r\n\xE9\x80 5 \x96 x", "caf\xE9\r\n\x80 5 \x96 x\xE9"},
+      {"the bytes Windows-1252 leaves undefined", "\x81\x8D\n\x8F\x90\x9D", 3, "\xE9\x81\x8D\n\x8F\x90\x9D",
+       "\x81\x8D\n\xE9\x8F\x90\x9D", "\x81\x8D\n\x8F\x90\x9D\xE9"},
+  };
+  // The program reads 8-bit files in the system's charset; Windows-1252's
+  // rows need a system that gives that one.
+  const bool windows1252 = system().LegacyCharset().Decode("\x80\x81") == Text(u"\u20AC\u0081");
+  for (const auto& c : cases) {
+    if (std::string(c.name).find("Windows-1252") != std::string::npos && !windows1252) continue;
+    for (const auto& [at, saved] : {std::pair{0, c.atStart}, std::pair{c.middle, c.inMiddle}, std::pair{-1, c.atEnd}}) {
+      const Text path = Path(u"note.ini");
+      Put(path, c.bytes);
+      FakeSystem clock;
+      FakeToolkit toolkit(clock);
+      ProgramState state(toolkit, system());
+      BuildMainWindow(state, 0, 0, 400, 300);
+      state.notePath = path;
+      ASSERT_EQ(LoadNote(state), LoadResult::Loaded) << c.name;
+      const int place = at >= 0 ? at : 1 << 20;  // past the end: the end
+      toolkit.Select(place, place);
+      toolkit.Type(u"\u00E9");
+      state.marked = true;
+      ASSERT_TRUE(SaveMarkedNote(state)) << c.name;
+      EXPECT_EQ(Get(path), saved) << c.name << ", typed at " << at;
+    }
+  }
 }
 
 // The settings store's two hard cases, on every system.

@@ -225,32 +225,42 @@ TEST_P(ToolkitContract, AFilesTextReadBackGivesItsBytesAgain) {
       {"form feed and vertical tab", "a\x0C" "b\x0B" "c\n", false},
       {"right-to-left marks", "\xE2\x80\x8F\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8E\n", false},
       {"other control characters", "a\x01\x1B\x7F" "b\n", false},
+      {"UTF-16 LE with its mark", std::string("\xFF\xFEk\0=\0\xE9\0\r\0\n\0", 12), true},
+      {"UTF-16 BE with its mark", std::string("\xFE\xFF\0k\0\n\x20\xAC", 8), true},
+      {"UTF-16 LE without a mark", std::string("a\0\n\0b\0", 6), true},
+      {"Windows-1252", "caf\xE9 \x80 \x96\r\n", true},
+      {"the bytes Windows-1252 leaves undefined", "\x81\x8D\x8F\x90\x9D\n", false},
   };
   OpenEditorWindow();
+  const Charset& legacy = Windows1252();
   for (const auto& c : cases) {
-    toolkit().SetControlText(0, kEditor, DecodeNoteFile(c.bytes).text);
+    const DecodedNote file = DecodeNoteFile(c.bytes, legacy);
+    ASSERT_TRUE(file.whole) << c.name;
+    toolkit().SetControlText(0, kEditor, file.text);
     const Text shown = toolkit().ControlText(0, kEditor);
-    const bool held = ShownMatchesFile(c.bytes, shown);
+    const bool held = ShownMatchesFile(c.bytes, shown, legacy);
     EXPECT_TRUE(held || !c.mustHold) << c.name << ": " << TextToUtf8(shown);
     if (!held) continue;
-    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, shown), c.bytes) << c.name;
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, shown, legacy), c.bytes) << c.name;
     // A character typed at the start: the mark, then "#", then the rest as
     // it was.
     toolkit().SetSelection(0, kEditor, 0, 0);
     toolkit().ReplaceSelection(0, kEditor, u"#");
     Text now = toolkit().ControlText(0, kEditor);
-    const std::size_t mark = c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    auto encoded = [&](TextView text) { return *EncodeText(file.encoding, legacy, text); };
     std::string expected = c.bytes;
-    expected.insert(mark, "#");
-    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, now), expected) << c.name;
+    expected.insert(file.markSize, encoded(u"#"));
+    EXPECT_EQ(EncodeEditedNote(c.bytes, shown, now, legacy), expected) << c.name;
     // Then a line at the end, after a break in the file's style.
     toolkit().MoveCaretToEnd(0, kEditor);
     toolkit().ReplaceSelection(0, kEditor, u"\r\n!");
-    const std::optional<std::string> saved = EncodeEditedNote(expected, now, toolkit().ControlText(0, kEditor));
+    const std::optional<std::string> saved =
+        EncodeEditedNote(expected, now, toolkit().ControlText(0, kEditor), legacy);
     ASSERT_TRUE(saved.has_value()) << c.name;
     EXPECT_EQ(saved->substr(0, expected.size()), expected) << c.name;
     const std::string added = saved->substr(std::min(saved->size(), expected.size()));
-    EXPECT_TRUE(added == "\n!" || added == "\r\n!" || added == "\r!") << c.name << ": " << added;
+    EXPECT_TRUE(added == encoded(u"\n!") || added == encoded(u"\r\n!") || added == encoded(u"\r!"))
+        << c.name << ": " << added;
   }
 }
 

@@ -89,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < typedSize; ++i) typed += kKeys[data[5 + i] % 8];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 5 + typedSize), size - 5 - typedSize);
 
-  const orvel::DecodedNote note = orvel::DecodeNoteFile(bytes);
-  if (!note.whole) return 0;
+  const orvel::Charset& legacy = orvel::Windows1252();
+  // UTF-8 files; the other encodings have a target of their own.
+  const orvel::DecodedNote note = orvel::DecodeNoteFile(bytes, legacy);
+  if (!note.whole || note.encoding != orvel::NoteEncoding::Utf8) return 0;
   const std::size_t markSize = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   const Text shown = Shown(note.text, separatorBreaks);
-  if (!orvel::ShownMatchesFile(bytes, shown)) __builtin_trap();
+  if (!orvel::ShownMatchesFile(bytes, shown, legacy)) __builtin_trap();
 
   const std::size_t start = Snap(shown, shown.empty() ? 0 : startPick % (shown.size() + 1));
   const std::size_t end = Snap(shown, start + lengthPick % 16);
@@ -101,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Text now = shown;
   now.replace(start, std::max(end, start) - start, typedShown);
 
-  const auto saved = orvel::EncodeEditedNote(bytes, shown, now);
+  const auto saved = orvel::EncodeEditedNote(bytes, shown, now, legacy);
   if (!saved) __builtin_trap();
-  const orvel::DecodedNote again = orvel::DecodeNoteFile(*saved);
+  const orvel::DecodedNote again = orvel::DecodeNoteFile(*saved, legacy);
   if (!again.whole || Shown(again.text, separatorBreaks) != now) __builtin_trap();
   if (now == shown && *saved != bytes) __builtin_trap();
 
@@ -111,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Text twice = now;
   const std::size_t second = Snap(twice, twice.empty() ? 0 : (startPick * 7 + lengthPick) % (twice.size() + 1));
   twice.insert(second, typedShown);
-  const auto savedTwice = orvel::EncodeEditedNote(bytes, shown, twice);
+  const auto savedTwice = orvel::EncodeEditedNote(bytes, shown, twice, legacy);
   if (!savedTwice) __builtin_trap();
-  const orvel::DecodedNote both = orvel::DecodeNoteFile(*savedTwice);
+  const orvel::DecodedNote both = orvel::DecodeNoteFile(*savedTwice, legacy);
   if (!both.whole || Shown(both.text, separatorBreaks) != twice) __builtin_trap();
 
   // One changed place, of about the edit's size.

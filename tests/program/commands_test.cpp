@@ -111,6 +111,17 @@ TEST_F(CommandsTest, TheCharacterNearestTheBottomRightCornerIsNotDrawn) {
   EXPECT_EQ(drawn, u"12345");
 }
 
+// The fake draws runs from corners, as the Windows program does: in a line
+// with right-to-left letters the editor may mirror or move a bracket, so
+// brackets there keep the text colour; digits, and the brackets of other
+// lines, are drawn.
+TEST_F(CommandsTest, BracketsInARightToLeftLineAreNotDrawnFromACorner) {
+  Open("<\xD7\xA2> 5\r\n<b>\r\n\xD8\xB3 (<1>)");
+  std::u16string drawn;
+  for (const auto& d : h.toolkit.Paint().drawn) drawn.push_back(d.character);
+  EXPECT_EQ(drawn, u"5<>1");
+}
+
 TEST_F(CommandsTest, OnlyNotesThatQualifyArePaintedAndTheHookIsNeverDoubled) {
   const Text plain = u"C:\\notes\\plain.txt";
   Open("a1<b>", plain);

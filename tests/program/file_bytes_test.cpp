@@ -170,6 +170,74 @@ TEST(FileBytesTest, AFileTheEditorWouldChangeIsNeverWrittenOver) {
   }
 }
 
+// A character that the note's encoding cannot hold is never lost nor
+// written as a stand-in: from that save on the note is UTF-8 with the mark,
+// its untouched line breaks kept, and the next load shows the character.
+TEST(FileBytesTest, ACharacterTheEncodingLacksTurnsTheNoteIntoUtf8) {
+  Harness h;
+  h.Put(kNote, "caf\xE9\n3 \x80\r\n");
+  h.Start({kNote});
+  h.Settle();
+  EXPECT_EQ(h.EditorText(), u"caf\u00E9\r\n3 \u20AC\r\n");
+  h.toolkit.Select(4, 4);
+  h.toolkit.Type(u"\u2713");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "\xEF\xBB\xBF" "caf\xC3\xA9\xE2\x9C\x93\n3 \xE2\x82\xAC\r\n");
+  // Later edits change only their own bytes, in UTF-8.
+  h.Settle();
+  h.toolkit.Select(0, 0);
+  h.toolkit.Type(u"\u00E9");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "\xEF\xBB\xBF\xC3\xA9" "caf\xC3\xA9\xE2\x9C\x93\n3 \xE2\x82\xAC\r\n");
+  h.Close();
+  Harness next;
+  next.Put(kNote, h.File(kNote));
+  next.Start({kNote});
+  EXPECT_EQ(next.EditorText(), u"\u00E9" "caf\u00E9\u2713\r\n3 \u20AC\r\n");
+}
+
+// The title counts the editor's characters, and a note past its limit
+// says so in the bytes of its file, whatever its encoding.
+TEST(FileBytesTest, TheTitleCountsCharactersAndTheFilesBytes) {
+  const Text ini = u"C:\\notes\\wide.orv";
+  std::string bytes = "\xFF\xFE";
+  for (int i = 0; i < 9000; ++i) bytes += std::string("7\0", 2);
+  Harness h;
+  h.Put(ini, bytes);
+  h.Start({ini});
+  EXPECT_EQ(h.Title(), u"Orvel - wide.orv [9000 ch, 18002 bytes, over 16384] ");
+}
+
+// A rescue copy, and a version someone else wrote kept beside the note,
+// are in the note's own encoding.
+TEST(FileBytesTest, CopiesOfANoteAreInItsEncoding) {
+  {
+    Harness h;
+    const std::string utf16 = std::string("\xFF\xFE" "a\0\r\0\n\0", 8);
+    h.Put(kNote, utf16);
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Select(1 << 20, 1 << 20);
+    h.toolkit.Type(u"\u00E9");
+    h.system.SetReadOnly(kNote, true);
+    h.Tick();
+    NewNote(h.state);
+    EXPECT_EQ(h.File(kDataFolder + u"file (not saved 2018-03-07 14-05-09).txt"), utf16 + std::string("\xE9\0", 2));
+    EXPECT_EQ(h.File(kNote), utf16);
+  }
+  {
+    Harness h;
+    h.Put(kNote, "caf\xE9");
+    h.Start({kNote});
+    h.Settle();
+    h.toolkit.Type(u"\u00E9");
+    h.Put(kNote, "th\xE9" "ir\xF4");
+    h.Tick();
+    EXPECT_EQ(h.File(u"C:\\notes\\file (changed elsewhere 2018-03-07 14-05-09).txt"), "th\xE9" "ir\xF4");
+    EXPECT_EQ(h.File(kNote), "\xE9" "caf\xE9");
+  }
+}
+
 TEST(FileBytesTest, ASettingTheFileCannotHoldIsNotWrittenAsItStands) {
   const struct {
     const char* name;

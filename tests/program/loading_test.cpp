@@ -61,10 +61,11 @@ TEST(Loading, FilesTheEditorCannotHoldWholeAreRefusedAndNothingChanges) {
   } cases[] = {
       {"zero byte inside", std::string("abc\0def", 7)},
       {"zero byte at the end", std::string("abc\0", 4)},
-      {"invalid UTF-8", "caf\xE9"},
+      {"zero bytes, not every other one", std::string("a\0\0b", 4)},
       {"invalid UTF-8 after the mark", "\xEF\xBB\xBF\xFF"},
-      {"UTF-16 LE mark", "\xFF\xFE" "a\0b\0"},
-      {"UTF-16 BE mark", "\xFE\xFF\0a\0b"},
+      {"UTF-16 LE mark, an odd size", std::string("\xFF\xFE" "a\0b", 5)},
+      {"UTF-16 BE mark, a zero character", std::string("\xFE\xFF\0a\0\0", 6)},
+      {"UTF-32 LE mark", std::string("\xFF\xFE\0\0a\0\0\0", 8)},
       {"UTF-32 BE mark", std::string("\0\0\xFE\xFF\0\0\0a", 8)},
       {"larger than any note", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x')},
   };
@@ -214,7 +215,7 @@ TEST(NoteFile, EverySavedTextLoadsBackWhole) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeNoteFile(c.text), c.bytes) << c.bytes;
-    const DecodedNote back = DecodeNoteFile(EncodeNoteFile(c.text));
+    const DecodedNote back = DecodeNoteFile(EncodeNoteFile(c.text), Windows1252());
     EXPECT_TRUE(back.whole) << c.bytes;
     EXPECT_EQ(back.text, Text(c.text)) << c.bytes;
   }

@@ -156,7 +156,7 @@ TEST(OtherWriters, AVersionTheEditorCannotHoldWholeIsLeftAloneUntilTheUserTypes)
   } cases[] = {
       {"larger than any note", std::string(static_cast<std::size_t>(kLargestNote) + 1, 'x')},
       {"a zero byte", std::string("a\0b", 3)},
-      {"not UTF-8", "caf\xE9"},
+      {"UTF-16 of an odd size", std::string("\xFF\xFE" "a\0b", 5)},
   };
   for (const auto& c : cases) {
     Harness h;

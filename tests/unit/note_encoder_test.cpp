@@ -8,6 +8,8 @@
 namespace orvel {
 namespace {
 
+using namespace std::string_literals;
+
 // The bytes a save writes for a file that the editor showed as `shown`
 // (every line break as CR LF) and now shows as `now`: only what changed is
 // written afresh.
@@ -61,9 +63,25 @@ TEST(EncodeEditedNote, WritesOnlyWhatTheUserChanged) {
       {"the same, with another edit further on", "a\rx\nb\nc", u"a\r\nx\r\nb\r\nc", u"a\r\n\r\nb\r\nC", "a\r\rb\nC"},
       {"the editor changed a character", "abc", u"abd", u"abd!", std::nullopt},
       {"a file the editor cannot hold", std::string("a\0b", 3), u"a", u"ab", std::nullopt},
+      // Other encodings: the file's own breaks and its encoding's bytes.
+      {"UTF-16 BE, Enter takes the file's break", "\xFE\xFF\0a\0\r\0\n\0b"s, u"a\r\nb", u"a\r\nb\r\n",
+       "\xFE\xFF\0a\0\r\0\n\0b\0\r\0\n"s},
+      {"UTF-16 LE, a deletion brings a kept CR to a kept LF", "\xFF\xFE" "a\0\r\0x\0\n\0b\0\n\0c\0"s,
+       u"a\r\nx\r\nb\r\nc", u"a\r\n\r\nb\r\nc", "\xFF\xFE" "a\0\n\0\n\0b\0\n\0c\0"s},
+      {"UTF-16 LE, a character beyond the first plane", "\xFF\xFE" "a\0"s, u"a", u"a\U0001F600",
+       "\xFF\xFE" "a\0\x3D\xD8\x00\xDE"s},
+      {"UTF-16 LE without a mark, a character past U+00FF: the mark comes", "a\0\n\0"s, u"a\r\n", u"a\r\n\u20AC",
+       "\xFF\xFE" "a\0\n\0\xAC\x20"s},
+      {"Windows-1252, its own characters", "caf\xE9\n", u"caf\u00E9\r\n", u"caf\u00E9\r\n\u20AC\u0081",
+       "caf\xE9\n\x80\x81"},
+      {"Windows-1252, a character it lacks: UTF-8 with the mark", "caf\xE9\nx\r\n", u"caf\u00E9\r\nx\r\n",
+       u"caf\u00E9\r\n\u2713x\r\n", "\xEF\xBB\xBF" "caf\xC3\xA9\n\xE2\x9C\x93x\r\n"},
+      {"Windows-1252 whose bytes an edit leaves as other UTF-8: UTF-8 with the mark", "\xC3\xA9\xE9",
+       u"\u00C3\u00A9\u00E9", u"\u00C3\u00A9", "\xEF\xBB\xBF\xC3\x83\xC2\xA9"},
+      {"Windows-1252, an edit that leaves plain ASCII", "caf\xE9", u"caf\u00E9", u"caf", "caf"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EncodeEditedNote(c.file, c.shown, c.now), c.saved) << c.name;
+    EXPECT_EQ(EncodeEditedNote(c.file, c.shown, c.now, Windows1252()), c.saved) << c.name;
   }
 }
 

@@ -5,6 +5,8 @@
 // termination_signals.cpp's.
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include <locale.h>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,8 +157,88 @@ class PosixFile final : public File {
   int fd_;
 };
 
+// The locale's character set, through the C library's iconv: a
+// conversion that meets a byte or a character the other side has not
+// fails as a whole (no stand-in, no transliteration).
+class LocaleCharset final : public Charset {
+ public:
+  explicit LocaleCharset(std::string name) : name_(std::move(name)) {}
+
+  // Whether the C library converts between this set and UTF-16 at all.
+  static bool Known(const std::string& name) {
+    const iconv_t probe = iconv_open("UTF-16LE", name.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(probe);
+    return true;
+  }
+
+  std::optional<Text> Decode(std::string_view bytes) const override {
+    std::optional<std::string> wide = Convert("UTF-16LE", name_.c_str(), bytes);
+    if (!wide) return std::nullopt;
+    Text text(wide->size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      text[i] = static_cast<char16_t>(static_cast<unsigned char>((*wide)[2 * i]) |
+                                      (static_cast<unsigned char>((*wide)[2 * i + 1]) << 8));
+    }
+    return text;
+  }
+
+  std::optional<std::string> Encode(TextView text) const override {
+    std::string wide;
+    wide.reserve(text.size() * 2);
+    for (const char16_t c : text) {
+      wide.push_back(static_cast<char>(c & 0xFF));
+      wide.push_back(static_cast<char>(c >> 8));
+    }
+    return Convert(name_.c_str(), "UTF-16LE", wide);
+  }
+
+ private:
+  // A conversion of its own for each call: iconv keeps state, and a save
+  // may run beside a load.
+  static std::optional<std::string> Convert(const char* to, const char* from, std::string_view in) {
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(in.size() * 4 + 16, '\0');
+    char* source = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    char* target = out.data();
+    std::size_t room = out.size();
+    const bool converted = iconv(cd, &source, &left, &target, &room) != static_cast<std::size_t>(-1) &&
+                           iconv(cd, nullptr, nullptr, &target, &room) != static_cast<std::size_t>(-1) && left == 0;
+    iconv_close(cd);
+    if (!converted) return std::nullopt;
+    out.resize(out.size() - room);
+    return out;
+  }
+
+  std::string name_;
+};
+
+// The charset that the user's locale names (LC_ALL, LC_CTYPE, LANG), read
+// without setting the program's locale. None where it is UTF-8, plain
+// ASCII (the C locale), or one the C library cannot convert.
+std::unique_ptr<Charset> UsersLegacyCharset() {
+  const locale_t users = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (!users) return nullptr;
+  const char* named = nl_langinfo_l(CODESET, users);
+  std::string name = named ? named : "";
+  freelocale(users);
+  std::string upper;
+  for (const char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (upper.empty() || upper == "UTF-8" || upper == "UTF8" || upper == "ANSI_X3.4-1968" || upper == "ASCII" ||
+      !LocaleCharset::Known(name)) {
+    return nullptr;
+  }
+  return std::make_unique<LocaleCharset>(name);
+}
+
 class PosixSystem final : public System {
  public:
+  PosixSystem() : legacy_(UsersLegacyCharset()) {}
+
+  const Charset& LegacyCharset() override { return legacy_ ? *legacy_ : Windows1252(); }
+
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override {
     if (path.empty()) return nullptr;
     const bool wantsRead = mode.access != FileAccess::Write;
@@ -534,6 +617,8 @@ class PosixSystem final : public System {
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
     return value;
   }
+
+  std::unique_ptr<Charset> legacy_;
 };
 
 }  // namespace

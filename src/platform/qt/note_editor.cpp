@@ -8,13 +8,16 @@
 // position); setPlainText starts the undo history anew; Qt offers a list
 // of files as text, which is never pasted; the selection would fade when
 // the editor loses the focus, and is kept in sight; glyphs drawn over the
-// editor go at whole pixels where the layout's are not.
+// editor go at whole pixels where the layout's are not; a run of a
+// right-to-left line drawn from its first character's corner lands on other
+// glyphs, so the layout's own glyph runs are drawn again instead.
 #include "platform/qt/note_editor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -98,6 +101,16 @@ class ViewportCanvas final : public PaintCanvas {
     painter_->setClipRect(box);
     painter_->drawText(QPointF(std::max<qreal>(corner.x(), area.left - 1.0), corner.y() + ascent_),
                        ToQString(characters));
+  }
+
+  // The layout's own glyphs of the characters, in its fonts (a fallback
+  // font for another script included), at its positions: whatever the
+  // direction of the line, each lands on itself.
+  bool DrawInPlace(int first, int count) override {
+    if (!painter_) return true;
+    painter_->setClipRect(clip_);
+    editor_.DrawGlyphs(*painter_, first, count);
+    return true;
   }
 
  private:
@@ -256,6 +269,14 @@ Text NoteEditor::Range(int first, int last) const {
   const int end = std::min(last, static_cast<int>(text.size()));
   if (first < 0 || first >= end) return {};
   return FromQString(text.mid(first, end - first));
+}
+
+void NoteEditor::DrawGlyphs(QPainter& painter, int first, int count) const {
+  const QTextBlock block = document()->findBlock(first);
+  const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+  if (!layout) return;
+  const QPointF origin = blockBoundingGeometry(block).translated(contentOffset()).topLeft() + layout->position();
+  for (const QGlyphRun& run : layout->glyphRuns(first - block.position(), count)) painter.drawGlyphRun(origin, run);
 }
 
 void NoteEditor::SetAfterPaint(AfterPaint hook) {

@@ -53,6 +53,9 @@ class NoteEditor final : public QPlainTextEdit {
   // whose corner, rounded down, is `point`.
   QPointF ExactCornerNear(Point point) const;
   Text Range(int first, int last) const;
+  // Draws the glyphs of the characters first to first + count (in one
+  // block) again with the painter's pen, where the layout put them.
+  void DrawGlyphs(QPainter& painter, int first, int count) const;
 
   void SetAfterPaint(AfterPaint hook);
   void SetFontNumber(int font) { fontNumber_ = font; }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/system.h"
@@ -78,8 +79,62 @@ HANDLE QueryHandle(const std::wstring& path) {
                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The system's ANSI code page, converted by the system. A byte the code
+// page has no character for, or a character it has no bytes for, fails the
+// conversion: no default character, no best fit ('?', 'a' for 'ä').
+class CodePageCharset final : public Charset {
+ public:
+  explicit CodePageCharset(UINT codePage) : codePage_(codePage) {}
+
+  std::optional<Text> Decode(std::string_view bytes) const override {
+    if (bytes.empty()) return Text();
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) != length) {
+      return std::nullopt;
+    }
+    return FromWide(wide.data(), wide.size());
+  }
+
+  std::optional<std::string> Encode(TextView text) const override {
+    if (text.empty()) return std::string();
+    const std::wstring wide(text.begin(), text.end());
+    const int size = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    const int length =
+        WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    if (WideCharToMultiByte(codePage_, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length, nullptr,
+                            &usedDefault) != length ||
+        usedDefault) {
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
+ private:
+  UINT codePage_;
+};
+
+// The ANSI code page's charset. Windows-1252 is the program's own table,
+// which gives the five bytes the code page leaves undefined a character
+// each, as the native program does; a system whose ANSI code page is
+// UTF-8 (65001) reads other 8-bit files as Windows-1252 too.
+std::unique_ptr<Charset> SystemLegacyCharset() {
+  const UINT codePage = GetACP();
+  if (codePage == 1252 || codePage == CP_UTF8 || !IsValidCodePage(codePage)) return nullptr;
+  return std::make_unique<CodePageCharset>(codePage);
+}
+
 class Win32System final : public System {
  public:
+  Win32System() : legacy_(SystemLegacyCharset()) {}
+
+  const Charset& LegacyCharset() override { return legacy_ ? *legacy_ : Windows1252(); }
+
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override {
     if (path.empty()) return nullptr;
     DWORD access = 0;
@@ -385,6 +440,9 @@ class Win32System final : public System {
     }
     return static_cast<std::int64_t>(GetTickCount64());
   }
+
+ private:
+  std::unique_ptr<Charset> legacy_;
 };
 
 }  // namespace
