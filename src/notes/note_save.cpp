@@ -172,8 +172,12 @@ void SaveMarkedNote(ProgramState& state) { StartSave(state, std::nullopt); }
 void AutoSave(ProgramState& state) {
   if (state.warningOpen) return;  // the save goes on once the box is closed
   // A save or a look still in flight: this tick waits for it, and the next
-  // one saves what was typed meanwhile.
-  if (ErrandInFlight(state, SaveTarget(state))) return;
+  // one saves what was typed meanwhile. The count in the title catches up
+  // all the same.
+  if (ErrandInFlight(state, SaveTarget(state))) {
+    if (state.marked) SetNoteTitle(state, true);
+    return;
+  }
   if (state.marked) {
     SaveMarkedNote(state);
   } else {

@@ -48,21 +48,24 @@ TEST_F(SlowDiskTest, KeysTypedDuringASaveAreShownAtOnceAndSavedByTheTickAfterIt)
   h.toolkit.Type(u"b");
   EXPECT_EQ(h.EditorText(), u"abold");
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [5 ch] ");
-  h.Tick();  // in flight still: this tick starts nothing
+  h.toolkit.Type(u"c");  // too soon after "b" to be counted at once
+  EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [5 ch] ");
+  h.Tick();  // in flight still: this tick starts nothing, but the count catches up
+  EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [6 ch] ");
   EXPECT_EQ(h.system.AsideWorks(), 1);
 
   Wait(kDelay - kSavePeriod);  // the first save lands
   EXPECT_EQ(h.File(kNote), "aold");
   EXPECT_TRUE(h.state.marked) << "the disk does not hold what the editor shows";
-  EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [5 ch] ");
+  EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [6 ch] ");
 
   h.Tick();  // the next tick saves the newer text, once
   EXPECT_EQ(h.system.AsideWorks(), 2);
   Wait(kDelay);
-  EXPECT_EQ(h.File(kNote), "abold");
+  EXPECT_EQ(h.File(kNote), "abcold");
   EXPECT_FALSE(h.state.marked);
-  EXPECT_EQ(h.Title(), u"Orvel - trip.txt [5 ch] ");
-  EXPECT_EQ(h.state.savedLength, 5);
+  EXPECT_EQ(h.Title(), u"Orvel - trip.txt [6 ch] ");
+  EXPECT_EQ(h.state.savedLength, 6);
 
   // A clean note is looked at aside as well, one look at a time.
   h.system.HangDisk(kStick);
