@@ -21,6 +21,7 @@
 
 #include "app/orvel.h"
 #include "core/program_state.h"
+#include "notes/errands.h"
 #include "notes/note_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -249,7 +250,9 @@ class NoFlushSystem final : public System {
 
 // AutoSave of a marked 64 KB note on the disk: the text read from the
 // editor, encoded, the check for another writer, the temporary file
-// written (and flushed), renamed over the note, its hash, the title.
+// written (and flushed), renamed over the note, its hash, the title. The
+// disk's part runs aside, off the window's thread; it is waited for here,
+// so that the figure is the whole save.
 void AutoSave64K(benchmark::State& bench, bool flush) {
   auto posix = MakePlatformSystem();
   NoFlushSystem noFlush(*posix);
@@ -270,6 +273,7 @@ void AutoSave64K(benchmark::State& bench, bool flush) {
   for (auto _ : bench) {
     state.marked = true;
     AutoSave(state);
+    SettleErrands(state, SaveTarget(state), system.MonotonicMilliseconds() + 60'000);
     if (state.marked) bench.SkipWithError("the save failed");
   }
 }
@@ -296,7 +300,10 @@ void BM_IdleTick64K(benchmark::State& bench) {
   }
   state.notePath = Utf8ToText(path);
   if (LoadNote(state) != LoadResult::Loaded) bench.SkipWithError("the note did not load");
-  for (auto _ : bench) AutoSave(state);
+  for (auto _ : bench) {
+    AutoSave(state);  // the look runs aside: waited for, as above
+    SettleErrands(state, SaveTarget(state), system->MonotonicMilliseconds() + 60'000);
+  }
   if (state.marked) bench.SkipWithError("the tick changed the note");
 }
 BENCHMARK(BM_IdleTick64K)->Unit(benchmark::kMicrosecond);

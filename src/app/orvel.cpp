@@ -241,6 +241,13 @@ int ShutDown(ProgramState& state) {
   StoreWindowSettings(state);
   toolkit.CloseWindow(kMainWindow);
   WriteSettings(state);
+  // Disk work still on its way (a look at a clean note) uses the system's
+  // services, which end with the run: it gets a moment to end. Work on a
+  // disk that did not answer before is left to the end of the process.
+  const std::int64_t deadline = state.system.MonotonicMilliseconds() + kPlaceWait;
+  for (const Errand& errand : state.errands) {
+    if (!errand.hung) errand.work->WaitDone(std::max<std::int64_t>(0, deadline - state.system.MonotonicMilliseconds()));
+  }
   toolkit.Release();
   return 0;
 }

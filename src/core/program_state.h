@@ -63,6 +63,7 @@ struct Errand {
   // On the window's thread, once the work is done, while that note is the
   // one shown: what the work found becomes the program's.
   std::function<void(ProgramState&)> finish;
+  bool hung = false;  // a wait for it ran out: its disk does not answer
 };
 
 // The note's bytes as Orvel last loaded or wrote them, and the editor's

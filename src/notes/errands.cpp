@@ -50,7 +50,10 @@ bool SettleErrands(ProgramState& state, const Text& path, std::int64_t deadline)
     const auto found = FindErrand(state.errands, path);
     if (found == state.errands.end()) return true;
     const std::int64_t left = deadline - state.system.MonotonicMilliseconds();
-    if (left <= 0 || !found->work->WaitDone(left)) return false;
+    if (left <= 0 || !found->work->WaitDone(left)) {
+      found->hung = true;
+      return false;
+    }
     FinishDoneErrands(state);
   }
 }

@@ -23,7 +23,8 @@ bool ErrandInFlight(const ProgramState& state, const Text& path);
 void FinishDoneErrands(ProgramState& state);
 
 // Waits, until the deadline on the system's clock at most, for the disk
-// work for that note and what it starts in turn. True when none is left.
+// work for that note and what it starts in turn. True when none is left;
+// otherwise the work waited for is marked as hung.
 bool SettleErrands(ProgramState& state, const Text& path, std::int64_t deadline);
 
 }  // namespace orvel
