@@ -245,6 +245,10 @@ class NoFlushSystem final : public System {
   Text LowerCase(const Text& text) override { return inner_.LowerCase(text); }
   LocalDateTime LocalTime() override { return inner_.LocalTime(); }
   std::int64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
+  const Charset& LegacyCharset() override { return inner_.LegacyCharset(); }
+  std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override {
+    return inner_.StartAside(std::move(work));
+  }
 
  private:
   System& inner_;

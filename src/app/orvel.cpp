@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "files/path_text.h"
 #include "files/safe_replace.h"
+#include "notes/errands.h"
 #include "notes/locations.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -121,6 +122,19 @@ void StoreWindowSettings(ProgramState& state) {
   WriteSettingText(state.settings, kThemeSetting.key, state.themeName);
 }
 
+// The settings file is written aside: a disk that has not answered within
+// kPlaceWait holds up neither the close nor the end of the session. Never
+// two writes of it at once: one that hung before is waited for first, and
+// while it still hangs, nothing more is written. True when it answered.
+bool WriteSettings(ProgramState& state) {
+  if (state.settingsWrite && !state.settingsWrite->WaitDone(kPlaceWait)) return false;
+  auto store = std::make_shared<SettingsStore>(std::move(state.settings));
+  state.settings = SettingsStore{};
+  System& system = state.system;
+  state.settingsWrite = system.StartAside([store, &system] { FlushSettings(*store, system); });
+  return state.settingsWrite->WaitDone(kPlaceWait);
+}
+
 // The session ends, or a termination signal came: no close request, and
 // nothing can be refused or asked. The note is written, or rescued, and
 // the settings are written as a close writes them, at once, as the process
@@ -130,10 +144,20 @@ void EndOfSession(ProgramState& state) {
   if (left.how == Leaving::Rescued) RememberRescueCopy(state, left.rescue.path);
   StoreWindowSettings(state);
   // Written now and opened again: the session end may yet be called off,
-  // and the run goes on remembering.
-  const Text settingsPath = state.settings.path;
-  FlushSettings(state.settings, state.system);
-  OpenSettings(state.settings, state.system, settingsPath);
+  // and the run goes on remembering. Where the disk does not answer, the
+  // settings stay in memory for the close to write.
+  SettingsStore unwritten;
+  unwritten.entries = state.settings.entries;
+  unwritten.path = state.settings.path;
+  unwritten.isOpen = state.settings.isOpen;
+  unwritten.changed = state.settings.changed;
+  unwritten.withMark = state.settings.withMark;
+  unwritten.readOnly = state.settings.readOnly;
+  if (WriteSettings(state)) {
+    OpenSettings(state.settings, state.system, unwritten.path);
+  } else {
+    state.settings = std::move(unwritten);
+  }
 }
 
 void BindHandlers(ProgramState& state) {
@@ -146,7 +170,8 @@ void BindHandlers(ProgramState& state) {
   events.Bind({kControlEvent, kFindWindow, kCancelButton, kButtonClicked}, [&state] { HideFind(state); });
   events.Bind({kDropEvent, kAny, kAny, kAny}, [&state] { OpenDroppedNote(state); });
   events.Bind({kSizeEvent, kAny, kAny, kAny}, [&state] { FitEditor(state); });
-  events.Bind({kTimerEvent, kAny, kAny, kAny}, [&state] { AutoSave(state); });
+  events.Bind({kTimerEvent, kMainWindow, kSaveTimer, kAny}, [&state] { AutoSave(state); });
+  events.Bind({kTimerEvent, kMainWindow, kErrandTimer, kAny}, [&state] { FinishDoneErrands(state); });
   // Coming back to the program shows what another writer did meanwhile.
   events.Bind({kActivateEvent, kAny, kAny, kAny}, [&state] { FollowOtherWriter(state); });
   // The session ends without a close request: the note is written all the
@@ -220,7 +245,14 @@ int ShutDown(ProgramState& state) {
   Toolkit& toolkit = state.toolkit;
   StoreWindowSettings(state);
   toolkit.CloseWindow(kMainWindow);
-  FlushSettings(state.settings, state.system);
+  WriteSettings(state);
+  // Disk work still on its way (a look at a clean note) uses the system's
+  // services, which end with the run: it gets a moment to end. Work on a
+  // disk that did not answer before is left to the end of the process.
+  const std::int64_t deadline = state.system.MonotonicMilliseconds() + kPlaceWait;
+  for (const Errand& errand : state.errands) {
+    if (!errand.hung) errand.work->WaitDone(std::max<std::int64_t>(0, deadline - state.system.MonotonicMilliseconds()));
+  }
   toolkit.Release();
   return 0;
 }

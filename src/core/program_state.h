@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/toolkit.h"
@@ -27,6 +28,16 @@ inline constexpr int kCancelButton = 107;
 inline constexpr int kNoteFont = 1;
 inline constexpr int kSaveTimer = 1;
 inline constexpr int kSavePeriod = 800;  // milliseconds
+// While disk work runs aside, this timer looks for its end.
+inline constexpr int kErrandTimer = 2;
+inline constexpr int kErrandPeriod = 15;  // milliseconds
+// Leaving a note waits this long at most for its disk (the write in flight
+// and the last save); a disk that has not answered by then is taken for
+// one that cannot be written.
+inline constexpr std::int64_t kLeaveWait = 3000;  // milliseconds
+// A place for a rescue copy, or the settings file at the end, that has not
+// answered within this long is passed over.
+inline constexpr std::int64_t kPlaceWait = 1000;  // milliseconds
 
 // The version of the note that the editor's text last matched on disk: as
 // it was loaded, or as Orvel wrote it. A file whose stamp differs was
@@ -38,6 +49,21 @@ struct NoteVersion {
   // A version by someone else that the editor could not hold whole; it is
   // not read again until it changes once more.
   FileStamp passedOver;
+  friend bool operator==(const NoteVersion&, const NoteVersion&) = default;
+};
+
+struct ProgramState;
+
+// Disk work for a note (a save, a look for another writer) running aside,
+// so that the window's thread never waits on a disk. At most one per file
+// is in flight: two writes of one file never overlap.
+struct Errand {
+  Text path;  // the note it reads or writes
+  std::shared_ptr<AsideWork> work;
+  // On the window's thread, once the work is done, while that note is the
+  // one shown: what the work found becomes the program's.
+  std::function<void(ProgramState&)> finish;
+  bool hung = false;  // a wait for it ran out: its disk does not answer
 };
 
 // The note's bytes as Orvel last loaded or wrote them, and the editor's
@@ -71,6 +97,10 @@ struct ProgramState {
   std::int32_t savedLength = 0;      // text length at the last load or save
   std::int32_t lastChangeCheck = 0;  // clock at the last change that was measured
   std::int32_t searchStart = 0;
+  std::uint64_t changes = 0;  // the editor's changes so far, counted by TrackChange
+
+  std::vector<Errand> errands;  // in flight, the oldest first
+  std::shared_ptr<AsideWork> settingsWrite;  // the last write of the settings file
 
   bool marked = false;        // the editor holds changes that are not on disk
   bool titleMarked = false;   // the title shows the marker

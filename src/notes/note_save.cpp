@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "files/path_text.h"
 #include "files/safe_replace.h"
+#include "notes/errands.h"
 #include "notes/note_encoder.h"
 #include "notes/note_rules.h"
 #include "notes/note_text.h"
@@ -55,6 +56,7 @@ void TrackChange(ProgramState& state) {
   // Every change marks the note, whatever its length and however soon it
   // follows the last one: nothing typed may go unsaved.
   state.marked = true;
+  ++state.changes;
   const std::int64_t now = MillisecondClock(state.system);
   if (std::llabs(now - state.lastChangeCheck) <= kChangeThrottle) {
     // Too soon to count the text again. A clean title still turns
@@ -81,30 +83,101 @@ std::string NoteBytesFor(const ProgramState& state, const Text& text) {
   return edited ? std::move(*edited) : EncodeNoteFile(text);
 }
 
-bool SaveMarkedNote(ProgramState& state) {
-  if (!state.marked) return true;
+namespace {
+
+enum class SaveOutcome { Saved, OtherVersion, Failed };
+
+// A save as it runs aside: what it was given, and what it found.
+struct SaveJob {
+  Text path;
+  std::string bytes;
+  NoteVersion version;               // as remembered; moved on when touched or kept
+  std::optional<OtherVersion> keep;  // another writer's version, kept beside the note first
+  SaveOutcome outcome = SaveOutcome::Failed;
+  FileStamp written;
+  OtherVersion other;  // the version found on disk, where it is another writer's
+};
+
+// Aside: the version check, then the safe replace, as one save.
+void RunSave(System& system, SaveJob& job) {
+  if (job.keep && !KeepVersionBeside(system, job.path, *job.keep, job.version)) return;
+  switch (CheckNoteVersion(system, job.path, job.version, job.other)) {
+    case VersionCheck::Other: job.outcome = SaveOutcome::OtherVersion; return;
+    case VersionCheck::Failed: return;
+    case VersionCheck::Same: break;
+  }
+  if (ReplaceFileSafely(system, job.path, job.bytes, &job.written)) job.outcome = SaveOutcome::Saved;
+}
+
+void StartSave(ProgramState& state, std::optional<OtherVersion> keep);
+
+// On the window's thread, with what the save found. `text` is the editor's
+// text it wrote; `changes` the count of changes then.
+void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, std::uint64_t changes, Text text) {
+  // The note was loaded again meanwhile: this save was about a text that
+  // is no longer shown.
+  if (state.version != before) return;
+  state.version = job.version;  // the note touched, or another version kept beside it
+  switch (job.outcome) {
+    case SaveOutcome::Saved: {
+      const auto length = static_cast<std::int32_t>(text.size());
+      RememberVersion(state, job.written, std::move(job.bytes), std::move(text));
+      state.savedLength = length;
+      // Keys typed while the save was in flight keep the mark: the next
+      // tick saves them.
+      if (state.changes == changes) state.marked = false;
+      SetNoteTitle(state, state.marked);
+      return;
+    }
+    case SaveOutcome::OtherVersion:
+      // Another writer's version is on disk. What becomes of it is decided
+      // here: it is kept beside the note and the save goes on at once,
+      // with the newest text. One that came even after that waits for the
+      // next tick.
+      if (!job.keep) {
+        StartSave(state, std::move(job.other));
+        return;
+      }
+      break;
+    case SaveOutcome::Failed: break;
+  }
+  // Nothing reached the disk: the note stays marked for the next tick, and
+  // the count in the title catches up with the text.
+  SetNoteTitle(state, true);
+}
+
+void StartSave(ProgramState& state, std::optional<OtherVersion> keep) {
+  const Text& path = SaveTarget(state);
+  if (!state.marked || ErrandInFlight(state, path)) return;
   // A note past its limit is saved whole all the same, and opens again:
   // the title says how far past it is.
   Text text = state.toolkit.ControlText(kMainWindow, kEditor);
-  std::string bytes = NoteBytesFor(state, text);
-  FileStamp written;
-  // A version someone else wrote meanwhile is kept beside the note first.
-  if (!KeepOtherVersion(state, SaveTarget(state)) || !ReplaceFileSafely(state.system, SaveTarget(state), bytes, &written)) {
-    // Nothing reached the disk: the note stays marked for the next tick, and
-    // the count in the title catches up with the text.
-    SetNoteTitle(state, true);
-    return false;
-  }
-  const auto length = static_cast<std::int32_t>(text.size());
-  RememberVersion(state, written, std::move(bytes), std::move(text));
-  state.marked = false;
-  SetNoteTitle(state, false);
-  state.savedLength = length;
-  return true;
+  auto job = std::make_shared<SaveJob>();
+  job->path = path;
+  job->bytes = NoteBytesFor(state, text);
+  job->version = state.version;
+  job->keep = std::move(keep);
+  System& system = state.system;
+  StartErrand(
+      state, path, [&system, job] { RunSave(system, *job); },
+      [job, before = state.version, changes = state.changes, text = std::move(text)](ProgramState& shown) mutable {
+        FinishSave(shown, *job, before, changes, std::move(text));
+      });
 }
+
+}  // namespace
+
+void SaveMarkedNote(ProgramState& state) { StartSave(state, std::nullopt); }
 
 void AutoSave(ProgramState& state) {
   if (state.warningOpen) return;  // the save goes on once the box is closed
+  // A save or a look still in flight: this tick waits for it, and the next
+  // one saves what was typed meanwhile. The count in the title catches up
+  // all the same.
+  if (ErrandInFlight(state, SaveTarget(state))) {
+    if (state.marked) SetNoteTitle(state, true);
+    return;
+  }
   if (state.marked) {
     SaveMarkedNote(state);
   } else {

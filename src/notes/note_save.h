@@ -33,7 +33,8 @@ void SetNoteTitle(ProgramState& state, bool modified);
 void TrackChange(ProgramState& state);
 
 // A SaveTimer tick: writes a marked note, or shows a version of a clean
-// one that someone else wrote.
+// one that someone else wrote; both aside. While disk work for the note is
+// still in flight, the tick waits for the next one.
 void AutoSave(ProgramState& state);
 
 // The note the editor's text belongs to: the one shown, or before the
@@ -44,9 +45,10 @@ const Text& SaveTarget(const ProgramState& state);
 // text is unchanged, the rest written afresh.
 std::string NoteBytesFor(const ProgramState& state, const Text& text);
 
-// Writes a marked note now, as the tick would. True when the note is clean
-// afterwards (it was not marked, or the save worked).
-bool SaveMarkedNote(ProgramState& state);
+// Starts the save of a marked note aside, as the tick would, unless disk
+// work for it is in flight. The mark clears once the save is done, if
+// nothing was typed meanwhile; a save that fails keeps it.
+void SaveMarkedNote(ProgramState& state);
 
 // The size warning, shown while ticks hold back.
 void ShowSizeWarning(ProgramState& state);

@@ -3,6 +3,7 @@
 #include "files/new_file.h"
 #include "files/path_text.h"
 #include "files/read_bytes.h"
+#include "notes/errands.h"
 #include "notes/locations.h"
 #include "notes/note_encoder.h"
 #include "notes/note_hash.h"
@@ -17,23 +18,11 @@ namespace {
 // Reading while the other writer may be at it: nothing is denied to it.
 constexpr FileMode kReadAlongside{FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting};
 
+// Another writer's version is read whole to be kept beside the note.
+constexpr std::size_t kLargestOtherVersion = std::size_t{1} << 30;
+
 bool SameAsRemembered(const NoteVersion& version, std::string_view bytes) {
   return static_cast<std::int64_t>(bytes.size()) == version.stamp.size && NoteHash(bytes) == version.hash;
-}
-
-// Copies the open file from its start into `to`, and gives the hash of
-// every byte copied.
-bool CopyInto(File& from, File& to, std::uint64_t& hash) {
-  bool copied = from.Rewind();
-  hash = kFreshHash;
-  while (copied) {
-    std::string chunk;
-    if (!from.Read(std::size_t{1} << 20, chunk)) copied = false;
-    if (chunk.empty()) break;
-    hash = NoteHash(chunk, hash);
-    copied = copied && to.Write(chunk);
-  }
-  return copied && to.FlushToDisk();
 }
 
 }  // namespace
@@ -62,18 +51,44 @@ Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {
   return DatedCopyName(PathFolder(path), PathFileName(path), u"changed elsewhere", time, attempt);
 }
 
-void FollowOtherWriter(ProgramState& state) {
-  if (state.marked || state.warningOpen || !state.version.known || state.shownPath.empty()) return;
-  const Text& path = state.shownPath;
-  const FileStamp now = state.system.Inspect(path);
+namespace {
+
+enum class LookOutcome {
+  Nothing,  // removed, passed over before, or not readable now: next time
+  Touched,  // the version remembered, with a new stamp
+  Found,    // another version, or one the editor cannot hold: `read` says
+};
+
+struct Look {
+  LookOutcome outcome = LookOutcome::Nothing;
+  FileBytes read;
+};
+
+// Aside: what the note on disk is now, measured against the version
+// remembered.
+Look LookAtNote(System& system, const Text& path, const NoteVersion& version) {
+  const FileStamp now = system.Inspect(path);
   // Removed: the editor keeps the text, and the next save writes it again.
-  if (now.kind != PathKind::File || now == state.version.passedOver) return;
+  if (now.kind != PathKind::File || now == version.passedOver) return {};
   // Read even where the stamp is the one remembered: another version of
   // the same size may come with the same time (a sync client, a tool that
   // keeps times, a disk that counts time in seconds); its bytes tell.
-  FileBytes read = ReadFileBytes(state.system, path, kLargestNote, kReadAlongside);
-  if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return;  // next time
-  if (read.outcome == ReadOutcome::Read && SameAsRemembered(state.version, read.bytes)) {
+  FileBytes read = ReadFileBytes(system, path, kLargestNote, kReadAlongside);
+  if (read.outcome == ReadOutcome::OpenFailed || read.outcome == ReadOutcome::Unreadable) return {};
+  if (read.outcome == ReadOutcome::Read && SameAsRemembered(version, read.bytes)) {
+    return {LookOutcome::Touched, std::move(read)};
+  }
+  return {LookOutcome::Found, std::move(read)};
+}
+
+// On the window's thread, with what the look found.
+void ShowOtherVersion(ProgramState& state, Look& look, const NoteVersion& before) {
+  // Typed into meanwhile (the next save keeps that version beside the
+  // note), or a box is open: nothing is shown now.
+  if (state.version != before || state.marked || state.warningOpen) return;
+  if (look.outcome == LookOutcome::Nothing) return;
+  FileBytes& read = look.read;
+  if (look.outcome == LookOutcome::Touched) {
     state.version.stamp = read.stamp;  // touched, not changed
     return;
   }
@@ -93,34 +108,53 @@ void FollowOtherWriter(ProgramState& state) {
   state.savedLength = TextLength(state);
 }
 
-bool KeepOtherVersion(ProgramState& state, const Text& path) {
-  NoteVersion& version = state.version;
-  if (!version.known) return true;
-  const FileStamp now = state.system.Inspect(path);
+}  // namespace
+
+void FollowOtherWriter(ProgramState& state) {
+  if (state.marked || state.warningOpen || !state.version.known || state.shownPath.empty()) return;
+  const Text path = state.shownPath;
+  if (ErrandInFlight(state, path)) return;
+  System& system = state.system;
+  auto look = std::make_shared<Look>();
+  const NoteVersion before = state.version;
+  StartErrand(
+      state, path, [&system, look, path, before] { *look = LookAtNote(system, path, before); },
+      [look, before](ProgramState& shown) { ShowOtherVersion(shown, *look, before); });
+}
+
+VersionCheck CheckNoteVersion(System& system, const Text& path, NoteVersion& version, OtherVersion& other) {
+  if (!version.known) return VersionCheck::Same;
+  const FileStamp now = system.Inspect(path);
   // Removed: written anew. A folder or a device: the save refuses it.
-  if (now.kind != PathKind::File) return true;
+  if (now.kind != PathKind::File) return VersionCheck::Same;
   // The bytes are compared even where the stamp is the one remembered: a
   // version of the same size and time is another version all the same.
-  auto file = state.system.OpenFile(path, kReadAlongside);
-  if (!file) return false;
+  auto file = system.OpenFile(path, kReadAlongside);
+  if (!file) return VersionCheck::Failed;
   // Only as much as the remembered version had, and one byte more, tells
   // a file that was merely touched.
   std::string head;
-  if (!file->Read(static_cast<std::size_t>(version.stamp.size) + 1, head)) return false;
+  if (!file->Read(static_cast<std::size_t>(version.stamp.size) + 1, head)) return VersionCheck::Failed;
   if (SameAsRemembered(version, head)) {
     version.stamp = now;
-    return true;
+    return VersionCheck::Same;
   }
-  const LocalDateTime time = state.system.LocalTime();
-  std::uint64_t hash = kFreshHash;
+  // The rest of it: bounded by what a copy beside the note may take.
+  if (!file->Read(kLargestOtherVersion + 1, head) || head.size() > kLargestOtherVersion) return VersionCheck::Failed;
+  other = {now, std::move(head)};
+  return VersionCheck::Other;
+}
+
+bool KeepVersionBeside(System& system, const Text& path, const OtherVersion& other, NoteVersion& version) {
+  const LocalDateTime time = system.LocalTime();
   const Text kept = MakeNewFile(
-      state.system, [&](int attempt) { return KeptCopyName(path, time, attempt); },
-      [&](File& to) { return CopyInto(*file, to, hash); }, NewFileAccess::OwnerOnly);
+      system, [&](int attempt) { return KeptCopyName(path, time, attempt); },
+      [&other](File& to) { return to.Write(other.bytes) && to.FlushToDisk(); }, NewFileAccess::OwnerOnly);
   if (kept.empty()) return false;
-  state.system.LimitAccessLike(kept, path);  // no more readable than the note
+  system.LimitAccessLike(kept, path);  // no more readable than the note
   // That version is safe now; it is what the save replaces.
-  version.stamp = now;
-  version.hash = hash;
+  version.stamp = other.stamp;
+  version.hash = NoteHash(other.bytes);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/program_state.h"
@@ -21,17 +22,37 @@ void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string by
 // the file whole: its text before is put back and nothing is given.
 std::optional<Text> ShowIfHeldWhole(ProgramState& state, std::string_view bytes, const Text& text, bool keepPlace);
 
-// While the editor holds no unsaved change: shows a version of the note
-// written by someone else, the selection and the scroll position kept as
-// far as the new text allows. A version the editor cannot hold whole is
-// passed over: the editor keeps its text, and the file is left alone.
+// While the editor holds no unsaved change: looks aside for a version of
+// the note written by someone else, and once it is read shows it, the
+// selection and the scroll position kept as far as the new text allows,
+// unless the user typed meanwhile. A version the editor cannot hold whole
+// is passed over: the editor keeps its text, and the file is left alone.
 void FollowOtherWriter(ProgramState& state);
 
-// Before a save of `path`: when someone else wrote the note since Orvel
-// last loaded or wrote it, that version is copied beside the note under a
-// name that says so and is new. False when it was written elsewhere and
-// could not be kept; the save must then wait.
-bool KeepOtherVersion(ProgramState& state, const Text& path);
+// The note on disk as another writer left it: its stamp and its bytes.
+struct OtherVersion {
+  FileStamp stamp;
+  std::string bytes;
+};
+
+enum class VersionCheck {
+  Same,   // the version remembered (or merely touched, or none there): the save may go on
+  Other,  // written by someone else since; `other` holds it
+  Failed, // could not be read: the save must wait
+};
+
+// Before a save of `path`, aside: whether someone else wrote the note since
+// Orvel last loaded or wrote it, by its identity, time and bytes. A file
+// only touched moves `version` on to its new stamp. Another version is
+// read whole into `other`, for the window's thread to decide on; nothing
+// is written.
+VersionCheck CheckNoteVersion(System& system, const Text& path, NoteVersion& version, OtherVersion& other);
+
+// Aside: copies another writer's version beside the note under a name that
+// says so and is new, no more readable than the note; `version` is then
+// that version, the one a save may replace. False when no copy could be
+// made: the save must wait.
+bool KeepVersionBeside(System& system, const Text& path, const OtherVersion& other, NoteVersion& version);
 
 // "name (changed elsewhere 2026-12-11 15-50-07).ext" beside the note, the
 // extension kept; from the second try on " (2)", " (3)", ... after the

@@ -5,6 +5,7 @@
 #include "files/path_text.h"
 #include "files/read_bytes.h"
 #include "files/safe_replace.h"
+#include "notes/errands.h"
 #include "notes/locations.h"
 #include "notes/note_hash.h"
 #include "notes/note_rules.h"
@@ -33,20 +34,24 @@ Text PrivateFolder(System& system, Making making) {
 
 Text TemporaryFolderPath(System& system) { return AsFolderPath(system, system.TemporaryFolder().value_or(Text())); }
 
-// The places, in order: the lasting ones first. The data folder is made
-// again when it went away (a user removed it while Orvel ran).
-std::vector<Text> RescueFolders(ProgramState& state) {
-  System& system = state.system;
-  std::vector<Text> folders;
-  if (!state.dataFolder.empty()) {
-    CreateMissingFolder(system, state.dataFolder);
-    folders.push_back(AsFolderPath(system, state.dataFolder));
+// The places, in order: the lasting ones first.
+enum class Place { Data, Documents, Private, Temporary };
+constexpr Place kRescuePlaces[] = {Place::Data, Place::Documents, Place::Private, Place::Temporary};
+
+// The folder of a place, made where it is missing: the data folder when it
+// went away (a user removed it while Orvel ran), Orvel's private folder on
+// its first use. Empty where there is none.
+Text ReachPlace(System& system, Place place, const Text& dataFolder) {
+  switch (place) {
+    case Place::Data:
+      if (dataFolder.empty()) return {};
+      CreateMissingFolder(system, dataFolder);
+      return AsFolderPath(system, dataFolder);
+    case Place::Documents: return DocumentsFolderPath(system);
+    case Place::Private: return PrivateFolder(system, Making::IfMissing);
+    case Place::Temporary: return TemporaryFolderPath(system);
   }
-  for (const Text& folder : {DocumentsFolderPath(system), PrivateFolder(system, Making::IfMissing),
-                             TemporaryFolderPath(system)}) {
-    if (!folder.empty()) folders.push_back(folder);
-  }
-  return folders;
+  return {};
 }
 
 // The record of rescue copies that no start has shown yet: one full path a
@@ -99,20 +104,28 @@ Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& tim
 RescueCopy WriteRescueCopy(ProgramState& state) {
   System& system = state.system;
   // The note's own line breaks and mark, as a save would have written it.
-  const std::string bytes = NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor));
+  const auto bytes = std::make_shared<const std::string>(
+      NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor)));
   const LocalDateTime time = system.LocalTime();
-  const Text& note = SaveTarget(state);
-  for (const Text& folder : RescueFolders(state)) {
-    if (system.Inspect(folder).kind != PathKind::Folder) continue;
-    Text copy = MakeNewFile(
-        system, [&](int attempt) { return RescueCopyName(folder, note, time, attempt); },
-        [&bytes](File& file) { return file.Write(bytes) && file.FlushToDisk(); }, NewFileAccess::OwnerOnly);
-    if (copy.empty()) continue;  // this folder takes nothing: the next one
-    // Beside the note, the copy is as private as the note; anywhere else
-    // it stays private to the user.
-    if (PathFolder(copy) == PathFolder(note)) system.LimitAccessLike(copy, note);
-    RecordRescueCopy(system, copy);
-    return {copy, folder != TemporaryFolderPath(system)};
+  const Text note = SaveTarget(state);
+  for (const Place place : kRescuePlaces) {
+    // Each place is tried aside: one on a disk that hangs (often the
+    // note's own) is passed over after a while, and the next one tried.
+    auto made = std::make_shared<RescueCopy>();
+    const auto work = system.StartAside([&system, place, dataFolder = state.dataFolder, bytes, note, time, made] {
+      const Text folder = ReachPlace(system, place, dataFolder);
+      if (folder.empty() || system.Inspect(folder).kind != PathKind::Folder) return;
+      Text copy = MakeNewFile(
+          system, [&](int attempt) { return RescueCopyName(folder, note, time, attempt); },
+          [&bytes](File& file) { return file.Write(*bytes) && file.FlushToDisk(); }, NewFileAccess::OwnerOnly);
+      if (copy.empty()) return;  // this folder takes nothing: the next one
+      // Beside the note, the copy is as private as the note; anywhere else
+      // it stays private to the user.
+      if (PathFolder(copy) == PathFolder(note)) system.LimitAccessLike(copy, note);
+      RecordRescueCopy(system, copy);
+      *made = {std::move(copy), folder != TemporaryFolderPath(system)};
+    });
+    if (work->WaitDone(kPlaceWait) && !made->path.empty()) return *made;
   }
   return {};
 }
@@ -135,7 +148,19 @@ Text TakeRecordedRescueCopy(ProgramState& state) {
 }
 
 LeaveResult SecureNoteBeforeLeaving(ProgramState& state) {
-  if (SaveMarkedNote(state)) return {Leaving::Safe, {}};
+  // A clean note has no write in flight (the mark clears only once a save
+  // is done); a look for another writer is left to itself.
+  if (!state.marked) return {Leaving::Safe, {}};
+  // The write in flight first, then the last save, as the tick would
+  // write it; the disk gets a few seconds in all. One that has not
+  // answered by then is taken for one that cannot be written.
+  const std::int64_t deadline = state.system.MonotonicMilliseconds() + kLeaveWait;
+  const Text note = SaveTarget(state);
+  if (SettleErrands(state, note, deadline) && state.marked) {
+    SaveMarkedNote(state);
+    SettleErrands(state, note, deadline);
+  }
+  if (!state.marked) return {Leaving::Safe, {}};
   RescueCopy copy = WriteRescueCopy(state);
   if (copy.path.empty()) return {Leaving::Stuck, {}};
   return {Leaving::Rescued, std::move(copy)};

@@ -24,7 +24,8 @@ struct RescueCopy {
 // Writes the editor's text into a new file, never over anything, in the
 // first of the places that takes it whole (the data folder is made again
 // when it went away), and records it for the next start. Nothing is left
-// of a copy that failed.
+// of a copy that failed. A place that has not answered within kPlaceWait
+// (a disk that hangs) is passed over.
 RescueCopy WriteRescueCopy(ProgramState& state);
 
 // The newest recorded rescue copy that is still there, taken off the
@@ -43,9 +44,11 @@ struct LeaveResult {
 };
 
 // Before Orvel leaves the note shown (another note, the close, the end of
-// the session): a marked note is written as the tick would write it, and
-// where that fails its text goes to a rescue copy. The note stays marked
-// after a rescue, so that staying on it (a load that fails) goes on saving.
+// the session): a marked note is written as the tick would write it, once
+// the write in flight is done, and where that fails, or the disk has not
+// answered within kLeaveWait, its text goes to a rescue copy. The note
+// stays marked after a rescue, so that staying on it (a load that fails)
+// goes on saving.
 LeaveResult SecureNoteBeforeLeaving(ProgramState& state);
 
 // Where the user leaves a note and can be told: that its words went to a

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,21 @@ struct FileStamp {
   FileIdentity identity;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
+
+// Work that may wait on a disk, done on a thread of its own so that the
+// window's thread never does. What the work writes is read once Done().
+class AsideWork {
+ public:
+  virtual ~AsideWork() = default;
+  // Whether the work has finished; never waits.
+  virtual bool Done() = 0;
+  // Waits at most this long for the work to finish; true once it has. A
+  // work that never finishes (a disk that hangs) is left to itself.
+  virtual bool WaitDone(std::int64_t milliseconds) = 0;
+};
+
+// Runs the work on a new thread and returns at once.
+std::shared_ptr<AsideWork> StartOnThread(std::function<void()> work);
 
 class System {
  public:
@@ -256,6 +272,14 @@ class System {
   // Milliseconds of a monotonic clock that counts from the start of the
   // system, not of the program.
   virtual std::int64_t MonotonicMilliseconds() = 0;
+
+  // Starts work that uses this system's files away from the calling
+  // thread: every call of a System may be made from any thread. A work
+  // that hangs keeps what it captured alive; it holds no reference to the
+  // caller's state.
+  virtual std::shared_ptr<AsideWork> StartAside(std::function<void()> work) {
+    return StartOnThread(std::move(work));
+  }
 };
 
 // The system services of the platform this program was built for.

@@ -278,6 +278,9 @@ class Toolkit {
 
   // A TimerEvent of (window, timer) every period.
   virtual void StartTimer(int window, int timer, int milliseconds) = 0;
+  // No more TimerEvents of (window, timer) until it is started again; a
+  // timer that does not run is left alone.
+  virtual void StopTimer(int window, int timer) = 0;
 
   // Modal to the whole program: owned by the program's window in the
   // foreground, the program's windows disabled meanwhile and none of them

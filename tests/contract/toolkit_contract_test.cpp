@@ -712,6 +712,24 @@ TEST_P(ToolkitContract, TimersDeliverTimerEvents) {
   for (const Event& tick : ticks) EXPECT_EQ(tick, (Event{kTimerEvent, 0, 7, 0}));
 }
 
+// A stopped timer stays quiet while another one goes on; stopping one that
+// does not run, or in a window that is not there, changes nothing.
+TEST_P(ToolkitContract, AStoppedTimerDeliversNoMoreEvents) {
+  OpenEditorWindow();
+  std::vector<Event>& ticks = Record(kTimerEvent);
+  toolkit().StartTimer(0, 6, 10);
+  toolkit().StartTimer(0, 8, 25);
+  ASSERT_TRUE(backend().RunUntil([&] { return !ticks.empty(); }));
+  toolkit().StopTimer(0, 6);
+  toolkit().StopTimer(0, 9);
+  toolkit().StopTimer(5, 6);
+  ticks.clear();
+  ASSERT_TRUE(backend().RunUntil([&] { return ticks.size() >= 3; }));
+  for (const Event& tick : ticks) EXPECT_EQ(tick, (Event{kTimerEvent, 0, 8, 0}));
+  toolkit().StartTimer(0, 6, 10);
+  ASSERT_TRUE(backend().RunUntil([&] { return std::count(ticks.begin(), ticks.end(), Event{kTimerEvent, 0, 6, 0}) > 0; }));
+}
+
 TEST_P(ToolkitContract, MessageBoxDisablesTheProgramAndKeepsTimersRunning) {
   OpenEditorWindow(0);
   OpenWindow(1);

@@ -7,6 +7,7 @@
 
 #include "app/orvel.h"
 #include "files/path_text.h"
+#include "notes/errands.h"
 #include "notes/note_save.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
@@ -20,6 +21,12 @@ std::string Bytes(orvel::System& system, const orvel::Text& path) {
     file->ReadToEnd(bytes);
   }
   return bytes;
+}
+
+// The tick's save runs aside: its end is waited for, as leaving a note does.
+void SaveOnTick(orvel::ProgramState& state) {
+  orvel::AutoSave(state);
+  orvel::SettleErrands(state, orvel::SaveTarget(state), state.system.MonotonicMilliseconds() + 60'000);
 }
 
 int Fail(const char* what) {
@@ -46,7 +53,7 @@ int main(int argc, char** argv) {
 
   const orvel::Text edit(8192, u'x');
   toolkit.Type(edit);
-  orvel::AutoSave(state);
+  SaveOnTick(state);
   if (Bytes(*system, note) != before) return Fail("the note changed");
   if (!state.marked) return Fail("the note is not marked any more");
   if (system->Inspect(orvel::PathFolder(note) + u"." + orvel::PathFileName(note) + u".orvel-save").kind !=
@@ -55,7 +62,7 @@ int main(int argc, char** argv) {
   }
 
   if (!system->RemoveFile(filler)) return Fail("the filler could not be removed");
-  orvel::AutoSave(state);
+  SaveOnTick(state);
   if (state.marked) return Fail("the note is still marked with room on the disk");
   if (Bytes(*system, note) != orvel::TextToUtf8(edit) + before) return Fail("the note does not hold the edit");
   std::puts("full disk: the note stayed as it was and marked, and was saved once there was room");

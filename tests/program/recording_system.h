@@ -56,6 +56,12 @@ class RecordingSystem final : public System {
   std::vector<Text> FolderEntries(const Text& folder) override { return inner_.FolderEntries(folder); }
   void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
   int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
+  // On the fake disk's own terms (its clock, its delays); the work still
+  // calls this system, so what it does is recorded.
+  std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override {
+    return inner_.StartAside(std::move(work));
+  }
+  const Charset& LegacyCharset() override { return inner_.LegacyCharset(); }
   bool RemoveFile(const Text& path) override;
   bool CreateFolder(const Text& path) override;
   Text FullPath(const Text& path) override { return inner_.FullPath(path); }

@@ -34,6 +34,7 @@ class FakeFile final : public File {
   struct Disk {
     std::int64_t* clock;
     std::function<bool(std::size_t)> fits;
+    std::function<void()> flushing;  // a disk that hangs never comes back
   };
 
   FakeFile(std::shared_ptr<FakeSystem::Node> node, const FileMode& mode, Disk disk)
@@ -91,7 +92,10 @@ class FakeFile final : public File {
     node_->bytes.resize(position_, '\0');
     return true;
   }
-  bool FlushToDisk() override { return true; }
+  bool FlushToDisk() override {
+    disk_.flushing();
+    return true;
+  }
 
  private:
   std::shared_ptr<FakeSystem::Node> node_;
@@ -268,6 +272,7 @@ int FakeSystem::WriteOpens(const Text& path) const {
 
 std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mode) {
   if (path.empty()) return nullptr;
+  HoldUp(Key(path));
   std::string key = Key(path);
   if (mode.disposition == FileDisposition::CreateNew) {
     if (links_.count(key) != 0 || files_.count(key) != 0) return nullptr;  // never through a link
@@ -300,16 +305,19 @@ std::unique_ptr<File> FakeSystem::OpenFile(const Text& path, const FileMode& mod
     }
   }
   if (write) ++found->second->writeOpens;
-  FakeFile::Disk disk{&writeClock_, [this, disk = DiskOf(key)](std::size_t more) {
+  FakeFile::Disk disk{&writeClock_,
+                      [this, disk = DiskOf(key)](std::size_t more) {
                         const auto mounted = disks_.find(disk);
                         const std::size_t capacity = mounted == disks_.end() ? capacity_ : mounted->second;
                         return UsedBytes(disk) + more <= capacity;
-                      }};
+                      },
+                      [this, key] { HoldUp(key); }};
   return std::make_unique<FakeFile>(found->second, mode, std::move(disk));
 }
 
 FileStamp FakeSystem::Inspect(const Text& path) {
   if (path.empty()) return {};
+  HoldUp(Key(path));
   const std::string key = Follow(Key(path));
   if (folders_.count(key) != 0) return {PathKind::Folder, 0, 0, {}};
   const auto found = files_.find(key);
@@ -321,6 +329,7 @@ FileStamp FakeSystem::Inspect(const Text& path) {
 }
 
 bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
+  HoldUp(Key(target));
   const std::string from = Key(source), to = Key(target);
   auto found = files_.find(from);
   if ((refuseReplace_ && files_.count(to) != 0) || found == files_.end() || folders_.count(to) != 0 ||
@@ -366,6 +375,7 @@ std::vector<Text> FakeSystem::FolderEntries(const Text& folder) {
 }
 
 void FakeSystem::LimitAccessLike(const Text& copy, const Text& original) {
+  HoldUp(Key(copy));
   const auto made = files_.find(Key(copy));
   const auto note = files_.find(Follow(Key(original)));
   if (made == files_.end() || note == files_.end()) return;
@@ -373,6 +383,7 @@ void FakeSystem::LimitAccessLike(const Text& copy, const Text& original) {
 }
 
 int FakeSystem::LinkCount(const Text& path) {
+  HoldUp(Key(path));
   const auto found = files_.find(Follow(Key(path)));
   if (found == files_.end() || found->second->special) return 0;
   return static_cast<int>(std::count_if(files_.begin(), files_.end(),
@@ -394,6 +405,7 @@ std::optional<unsigned> FakeSystem::Permissions(const Text& path) const {
 }
 
 bool FakeSystem::RemoveFile(const Text& path) {
+  HoldUp(Key(path));
   if (links_.erase(Key(path)) != 0) return true;  // the link goes, never its target
   auto found = files_.find(Key(path));
   if (found == files_.end() || found->second->readOnly) return false;
@@ -421,6 +433,7 @@ std::vector<Text> FakeSystem::Listing() const {
 }
 
 bool FakeSystem::CreateFolder(const Text& path) {
+  HoldUp(Key(path));
   const std::string key = Key(path);
   if (refuseFolders_ || key.empty() || folders_.count(key) != 0 || files_.count(key) != 0 ||
       !ParentWritable(key)) {
@@ -431,8 +444,83 @@ bool FakeSystem::CreateFolder(const Text& path) {
 }
 
 bool FakeSystem::MayWriteIn(const Text& folder) {
+  HoldUp(Key(folder));
   const std::string key = Key(folder);
   return folders_.count(key) != 0 && readOnlyFolders_.count(key) == 0;
+}
+
+// --- work aside ---
+
+namespace {
+
+// Thrown where aside work meets a disk that hangs: the work stops there
+// for good, as its thread would.
+struct DiskHangs {};
+
+bool Under(const std::string& key, const std::string& folder) {
+  return key == folder || (key.size() > folder.size() && key.compare(0, folder.size(), folder) == 0 &&
+                           (folder.back() == '/' || key[folder.size()] == '/'));
+}
+
+}  // namespace
+
+void FakeSystem::HoldUp(const std::string& key) const {
+  if (!aside_) return;
+  for (const std::string& folder : hungFolders_) {
+    if (Under(key, folder)) throw DiskHangs{};
+  }
+}
+
+void FakeSystem::RunAside(std::function<void()>& work, bool& hung) {
+  aside_ = true;
+  try {
+    work();
+  } catch (const DiskHangs&) {
+    hung = true;
+    ++hungWorks_;
+  }
+  aside_ = false;
+  work = nullptr;
+}
+
+// Work on the fake clock: it runs, all at once, when its time has come (at
+// a look or a wait), so that what it writes lands at the end of the delay.
+class FakeAsideWork final : public AsideWork {
+ public:
+  FakeAsideWork(FakeSystem& system, std::function<void()> work)
+      : system_(system), work_(std::move(work)), start_(system.clock_) {}
+
+  bool Done() override {
+    if (!ran_ && system_.clock_ >= start_ + system_.diskDelay_) Run();
+    return ran_ && !hung_;
+  }
+  bool WaitDone(std::int64_t milliseconds) override {
+    const std::int64_t waitEnd = system_.clock_ + milliseconds;
+    if (!ran_ && start_ + system_.diskDelay_ <= waitEnd) {
+      system_.clock_ = std::max(system_.clock_, start_ + system_.diskDelay_);
+      Run();
+    }
+    if (ran_ && !hung_) return true;
+    system_.clock_ = waitEnd;  // the whole wait passes
+    return false;
+  }
+
+ private:
+  void Run() {
+    ran_ = true;
+    system_.RunAside(work_, hung_);
+  }
+
+  FakeSystem& system_;
+  std::function<void()> work_;
+  std::int64_t start_;
+  bool ran_ = false;
+  bool hung_ = false;
+};
+
+std::shared_ptr<AsideWork> FakeSystem::StartAside(std::function<void()> work) {
+  ++asideWorks_;
+  return std::make_shared<FakeAsideWork>(*this, std::move(work));
 }
 
 }  // namespace orvel

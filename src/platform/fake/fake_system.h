@@ -74,6 +74,22 @@ class FakeSystem final : public System {
   // Makes every folder creation fail.
   void RefuseFolderCreation(bool refuse) { refuseFolders_ = refuse; }
 
+  // A slow disk: work started aside finishes this many milliseconds of the
+  // fake clock after it started, and what it writes lands then (0: at the
+  // first look). The clock moves with the test, or with a wait for the work.
+  void SetDiskDelay(std::int64_t ms) { diskDelay_ = ms; }
+  // A disk that hangs (a share whose server went away): a call that work
+  // started aside makes on a path under the folder, or a flush of a file
+  // there, never returns. What the work did before stays; the work never
+  // finishes. The window's own calls (a load) still answer.
+  void HangDisk(const Text& folder) { hungFolders_.insert(Key(folder)); }
+  // How many works were started aside, and how many hang now.
+  int AsideWorks() const { return asideWorks_; }
+  int HungWorks() const { return hungWorks_; }
+  std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override;
+  // Runs aside work now, as its thread would (the fake's works).
+  void RunAside(std::function<void()>& work, bool& hung);
+
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override;
   FileStamp Inspect(const Text& path) override;
   Text ResolveLinks(const Text& path) override;
@@ -162,6 +178,14 @@ class FakeSystem final : public System {
   std::vector<Text> shownInFileManager_;
   std::set<std::string> readOnlyFolders_;
   bool startWorks_ = true;
+  std::int64_t diskDelay_ = 0;
+  std::set<std::string> hungFolders_;
+  bool aside_ = false;  // aside work is running
+  int asideWorks_ = 0;
+  int hungWorks_ = 0;
+  // Never returns to aside work on a path under a hung folder.
+  void HoldUp(const std::string& key) const;
+  friend class FakeAsideWork;
 };
 
 }  // namespace orvel

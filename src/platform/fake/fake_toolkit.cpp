@@ -437,6 +437,10 @@ void FakeToolkit::StartTimer(int window, int timer, int milliseconds) {
   timers_.push_back({window, timer, milliseconds, system_.MonotonicMilliseconds() + milliseconds});
 }
 
+void FakeToolkit::StopTimer(int window, int timer) {
+  std::erase_if(timers_, [&](const Timer& t) { return t.window == window && t.timer == timer; });
+}
+
 // --- modal ---
 
 template <typename Answer>

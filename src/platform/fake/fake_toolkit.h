@@ -197,6 +197,7 @@ class FakeToolkit final : public Toolkit {
   void Beep(int frequency, int milliseconds) override { beeps_.push_back({frequency, milliseconds}); }
   int ScreenDpi() override { return screenDpi_; }
   void StartTimer(int window, int timer, int milliseconds) override;
+  void StopTimer(int window, int timer) override;
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;
   Text ShowOpenDialog(const OpenDialogSpec& asked) override;
   void OnSessionEnd(std::function<void()> handler) override { sessionEnd_.SetHandler(std::move(handler)); }

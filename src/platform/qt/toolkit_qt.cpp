@@ -399,6 +399,13 @@ void QtToolkit::StartTimer(int window, int timer, int milliseconds) {
   slot->start(std::max(milliseconds, 0));
 }
 
+void QtToolkit::StopTimer(int window, int timer) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return;
+  const auto found = record->timers.find(timer);
+  if (found != record->timers.end() && found->second) found->second->stop();
+}
+
 void QtToolkit::OnSessionEnd(std::function<void()> handler) {
   sessionEnd_.SetHandler(std::move(handler));
   if (!sessionWatched_) {

@@ -162,6 +162,7 @@ class QtToolkit final : public Toolkit {
   // window moves to another screen. The program's layouts go as they are.
   int ScreenDpi() override { return kLayoutDpi; }
   void StartTimer(int window, int timer, int milliseconds) override;
+  void StopTimer(int window, int timer) override;
 
   // Modal boxes (modal_boxes.cpp).
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;

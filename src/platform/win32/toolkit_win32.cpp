@@ -332,6 +332,10 @@ void Win32Toolkit::StartTimer(int window, int timer, int milliseconds) {
   }
 }
 
+void Win32Toolkit::StopTimer(int window, int timer) {
+  if (HWND hwnd = WindowHandle(window)) KillTimer(hwnd, static_cast<UINT_PTR>(timer));
+}
+
 void Win32Toolkit::Release() {
   std::vector<HWND> open;
   for (const auto& [number, record] : windows_) open.push_back(record->hwnd);

@@ -155,6 +155,7 @@ class Win32Toolkit final : public Toolkit {
   void Beep(int frequency, int milliseconds) override;
   int ScreenDpi() override { return systemDpi_; }
   void StartTimer(int window, int timer, int milliseconds) override;
+  void StopTimer(int window, int timer) override;
 
   // Modal boxes (modal_boxes.cpp).
   void ShowMessageBox(const Text& caption, const Text& text, BoxIcon icon) override;

@@ -1,0 +1,53 @@
+// Work on a thread of its own, for the system services of every platform
+// (std::thread: POSIX threads natively, the POSIX thread model of
+// MinGW-w64 linked into the one Windows program).
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/system.h"
+
+namespace orvel {
+
+namespace {
+
+class ThreadWork final : public AsideWork {
+ public:
+  bool Done() override {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  bool WaitDone(std::int64_t milliseconds) override {
+    std::unique_lock lock(mutex_);
+    return finished_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return done_; });
+  }
+  void Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<AsideWork> StartOnThread(std::function<void()> work) {
+  auto state = std::make_shared<ThreadWork>();
+  // Detached: a thread stuck on a disk that hangs must not hold up the
+  // close; it ends with the process. What it needs it owns.
+  std::thread([state, work = std::move(work)]() mutable {
+    work();
+    work = nullptr;  // what it held is let go before anyone hears of the end
+    state->Finish();
+  }).detach();
+  return state;
+}
+
+}  // namespace orvel

@@ -1,0 +1,55 @@
+// Loaded into the native program with LD_PRELOAD by the slow_disk
+// scenario: flushes of files and folders under ORVEL_SLOW_FOLDER take
+// ORVEL_SLOW_FLUSH_MS milliseconds each, as on a USB stick or a network
+// share, and while the file ORVEL_HANG_FLAG is there they do not return at
+// all, as on a share whose server went away. Every other flush is left
+// alone.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool Slowed(int fd) {
+  const char* folder = std::getenv("ORVEL_SLOW_FOLDER");
+  if (!folder || !*folder) return false;
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = readlink(link.c_str(), path, sizeof path - 1);
+  if (size <= 0) return false;
+  path[size] = '\0';
+  return std::strncmp(path, folder, std::strlen(folder)) == 0;
+}
+
+void Wait(int fd) {
+  if (!Slowed(fd)) return;
+  if (const char* ms = std::getenv("ORVEL_SLOW_FLUSH_MS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+  }
+  const char* flag = std::getenv("ORVEL_HANG_FLAG");
+  while (flag && access(flag, F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+template <typename Call>
+Call Next(const char* name) {
+  return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto next = Next<int (*)(int)>("fsync");
+  Wait(fd);
+  return next(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto next = Next<int (*)(int)>("fdatasync");
+  Wait(fd);
+  return next(fd);
+}
