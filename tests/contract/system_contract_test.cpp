@@ -13,6 +13,7 @@
 #include "files/path_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
+#include "save_and_wait.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 #include "ui/main_window.h"
@@ -490,7 +491,7 @@ TEST_P(SystemContract, ANoteInEveryEncodingKeepsItsBytesAroundAnEdit) {
       toolkit.Select(place, place);
       toolkit.Type(u"\u00E9");
       state.marked = true;
-      ASSERT_TRUE(SaveMarkedNote(state)) << c.name;
+      ASSERT_TRUE(SaveAndWait(state)) << c.name;
       EXPECT_EQ(Get(path), saved) << c.name << ", typed at " << at;
     }
   }

@@ -19,6 +19,7 @@
 #include "crash_states.h"
 #include "machine.h"
 #include "notes/note_save.h"
+#include "save_and_wait.h"
 #include "notes/rescue.h"
 #include "platform/fake/fake_toolkit.h"
 #include "recording_system.h"
@@ -145,7 +146,7 @@ const Path kPaths[] = {
        w.Start();
        SaveNote(w);
      },
-     [](World& w) { return SaveMarkedNote(w.state); },
+     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        return NoteIsOldOrNew(next, kNote, old, written.note, s.returned);
      },
@@ -158,7 +159,7 @@ const Path kPaths[] = {
        w.Start();
        SaveNote(w);
      },
-     [](World& w) { return SaveMarkedNote(w.state); },
+     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        std::string failure = NoteIsOldOrNew(next, kNote, old, written.note, s.returned);
        if (failure.empty() && next.File(kOtherName) != next.File(kNote)) failure = "the other name shows another text";
@@ -174,7 +175,7 @@ const Path kPaths[] = {
        SaveNote(w);
        w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
      },
-     [](World& w) { return SaveMarkedNote(w.state); },
+     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        return NoteIsOldOrNew(next, kNote, old, written.note, s.returned);
      },
@@ -188,7 +189,7 @@ const Path kPaths[] = {
        SaveNote(w);
        w.machine.SetReadOnly(kNotes, true);
      },
-     [](World& w) { return SaveMarkedNote(w.state); },
+     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        return NoteIsOldOrNew(next, kShared, old, written.note, s.returned);
      },
@@ -251,7 +252,7 @@ const Path kPaths[] = {
        SaveNote(w);
        w.machine.AddFile(kShared, "their version\r\n" + OldText());
      },
-     [](World& w) { return SaveMarkedNote(w.state); },
+     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& theirs) {
        std::string failure = NoteIsOldOrNew(next, kShared, theirs, written.note, s.returned);
        const std::vector<Text> kept = FilesNamed(next.system, u"(changed elsewhere");
@@ -267,7 +268,7 @@ const Path kPaths[] = {
      [](World& w) {
        w.Start();
        SaveNote(w);
-       return SaveMarkedNote(w.state);
+       return SaveAndWait(w.state);
      },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string&) -> std::string {
        const std::optional<std::string> bytes = next.File(written.notePath);
