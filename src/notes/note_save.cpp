@@ -88,8 +88,10 @@ bool SaveMarkedNote(ProgramState& state) {
   Text text = state.toolkit.ControlText(kMainWindow, kEditor);
   std::string bytes = NoteBytesFor(state, text);
   FileStamp written;
-  // A version someone else wrote meanwhile is kept beside the note first.
-  if (!KeepOtherVersion(state, SaveTarget(state)) || !ReplaceFileSafely(state.system, SaveTarget(state), bytes, &written)) {
+  // A version someone else wrote meanwhile is merged into the text, or
+  // kept beside the note, first.
+  if (!KeepOtherVersion(state, SaveTarget(state), text, bytes) ||
+      !ReplaceFileSafely(state.system, SaveTarget(state), bytes, &written)) {
     // Nothing reached the disk: the note stays marked for the next tick, and
     // the count in the title catches up with the text.
     SetNoteTitle(state, true);
