@@ -354,6 +354,16 @@ void BM_MergeLines64K(benchmark::State& bench) {
 }
 BENCHMARK(BM_MergeLines64K)->Arg(4)->Arg(64)->Arg(230)->Unit(benchmark::kMillisecond);
 
+// The slowest case: the other side wrote every line anew, just inside the
+// bound of changed lines, and the merge is a conflict.
+void BM_MergeLines64K_AllRewritten(benchmark::State& bench) {
+  const std::string base = MixedNote(64 * 1024);
+  std::string ours = "ours changed this line\n" + base, theirs;
+  for (const std::string_view line : SplitLines(base)) theirs += "theirs: " + std::string(line);
+  for (auto _ : bench) benchmark::DoNotOptimize(MergeLines(base, ours, theirs));
+}
+BENCHMARK(BM_MergeLines64K_AllRewritten)->Unit(benchmark::kMillisecond);
+
 // ---- the digit highlighter over a full-HD screen of digits ------------------------
 
 // A canvas that takes the drawing and draws nothing: the walk alone.

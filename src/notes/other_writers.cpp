@@ -63,7 +63,9 @@ class PlaceAcrossMerge {
     std::unordered_map<TextView, int> numbers;
     auto numbered = [&](const std::vector<TextView>& lines) {
       std::vector<int> out;
-      for (const TextView line : lines) out.push_back(numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second);
+      for (const TextView line : lines) {
+        out.push_back(numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second);
+      }
       return out;
     };
     changes_ = DiffLines(numbered(before_), numbered(after_), kMostMergedChanges * 2);
@@ -77,18 +79,13 @@ class PlaceAcrossMerge {
     }
     int column = position;
     int target = line;
-    if (changes_) {
-      int shift = 0;
-      for (const LineChange& change : *changes_) {
-        if (line < change.fromStart) break;
-        if (line < change.fromEnd) {
-          shift = 0;
-          target = std::min(change.toStart + (line - change.fromStart), std::max(change.toStart, change.toEnd - 1));
-          break;
-        }
-        shift = change.toEnd - change.fromEnd;
-        target = line + shift;
+    for (const LineChange& change : changes_.value_or(std::vector<LineChange>{})) {
+      if (line < change.fromStart) break;
+      if (line < change.fromEnd) {
+        target = std::min(change.toStart + (line - change.fromStart), std::max(change.toStart, change.toEnd - 1));
+        break;
       }
+      target = line + change.toEnd - change.fromEnd;  // below the change
     }
     target = std::clamp(target, 0, static_cast<int>(after_.size()) - 1);
     int at = 0;
@@ -131,8 +128,12 @@ std::optional<Text> ShowMerge(ProgramState& state, const Text& before, std::stri
   const EditorSelection selection = toolkit.Selection(kMainWindow, kEditor);
   const PlaceAcrossMerge place(was, now);
   const auto first = static_cast<int>(head);
-  toolkit.MergeText(kMainWindow, kEditor, first, static_cast<int>(was.size() - tail),
-                    now.substr(head, now.size() - tail - head),
+  Text replacement;
+  for (const char16_t c : TextView(now).substr(head, now.size() - tail - head)) {
+    if (c == u'\n') replacement.push_back(u'\r');
+    replacement.push_back(c);
+  }
+  toolkit.MergeText(kMainWindow, kEditor, first, static_cast<int>(was.size() - tail), replacement,
                     {place.Of(selection.start), place.Of(selection.end)});
   Text shown = toolkit.ControlText(kMainWindow, kEditor);
   if (ShownMatchesFile(merged, shown)) return shown;
