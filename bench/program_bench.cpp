@@ -13,15 +13,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "app/orvel.h"
 #include "core/program_state.h"
 #include "notes/errands.h"
+#include "notes/line_merge.h"
 #include "notes/note_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -338,6 +342,40 @@ void BM_Decode64K(benchmark::State& bench) {
   for (auto _ : bench) benchmark::DoNotOptimize(DecodeNoteFile(bytes, Windows1252()));
 }
 BENCHMARK(BM_Decode64K)->Unit(benchmark::kMicrosecond);
+
+// ---- the merge of two writers' versions of a 64 KB note ---------------------
+
+// Ours changes `count` lines of the first half, theirs `count` of the
+// second, each line changed with an unchanged one after it.
+void BM_MergeLines64K(benchmark::State& bench) {
+  const std::string base = MixedNote(64 * 1024);
+  const std::vector<std::string_view> lines = SplitLines(base);
+  const auto half = static_cast<int>(lines.size() / 2);
+  const auto count = static_cast<int>(bench.range(0));
+  const int step = std::max(2, half / count);
+  std::string ours, theirs;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    const bool changed = i % step == 0 && (i % half) / step < count;
+    ours += changed && i < half ? "ours changed this line\n" : std::string(lines[static_cast<std::size_t>(i)]);
+    theirs += changed && i >= half ? "theirs changed this line\n" : std::string(lines[static_cast<std::size_t>(i)]);
+  }
+  for (auto _ : bench) {
+    const LineMerge merge = MergeLines(base, ours, theirs);
+    if (!merge.clean) bench.SkipWithError("not merged");
+    benchmark::DoNotOptimize(merge);
+  }
+}
+BENCHMARK(BM_MergeLines64K)->Arg(4)->Arg(64)->Arg(230)->Unit(benchmark::kMillisecond);
+
+// The slowest case: the other side wrote every line anew, just inside the
+// bound of changed lines, and the merge is a conflict.
+void BM_MergeLines64K_AllRewritten(benchmark::State& bench) {
+  const std::string base = MixedNote(64 * 1024);
+  std::string ours = "ours changed this line\n" + base, theirs;
+  for (const std::string_view line : SplitLines(base)) theirs += "theirs: " + std::string(line);
+  for (auto _ : bench) benchmark::DoNotOptimize(MergeLines(base, ours, theirs));
+}
+BENCHMARK(BM_MergeLines64K_AllRewritten)->Unit(benchmark::kMillisecond);
 
 // ---- the digit highlighter over a full-HD screen of digits ------------------------
 

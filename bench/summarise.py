@@ -118,6 +118,10 @@ DESCRIPTIONS = {
     "BM_Paint_Qt_Highlighter": "the editor's paint of that screen into an image, highlighter on (Qt)",
     "BM_Paint_Qt_Plain": "the same paint, highlighter off (Qt)",
     "BM_FindCount64K": "find count over 64 KB (lower case and count)",
+    "BM_MergeLines64K/4": "merging another writer's version of a 64 KB note: 4 lines changed on each side",
+    "BM_MergeLines64K/64": "the same, 64 lines changed on each side",
+    "BM_MergeLines64K/230": "the same, 230 lines changed on each side (every other line of its half)",
+    "BM_MergeLines64K_AllRewritten": "the same, every line rewritten by the other side (the slowest: a conflict)",
     "BM_SettingsParse": "settings file parse",
     "BM_SettingsFormat": "settings file write (format)",
 }

@@ -8,6 +8,7 @@
 #include "files/safe_replace.h"
 #include "notes/errands.h"
 #include "notes/note_encoder.h"
+#include "notes/note_hash.h"
 #include "notes/note_rules.h"
 #include "notes/note_text.h"
 #include "notes/other_writers.h"
@@ -87,21 +88,34 @@ namespace {
 
 enum class SaveOutcome { Saved, OtherVersion, Failed };
 
+// Another writer's version that a save replaces: kept beside the note
+// first, or already merged into the text the save writes.
+struct Replaced {
+  OtherVersion version;
+  bool merged = false;
+};
+
 // A save as it runs aside: what it was given, and what it found.
 struct SaveJob {
   Text path;
   std::string bytes;
-  NoteVersion version;               // as remembered; moved on when touched or kept
-  std::optional<OtherVersion> keep;  // another writer's version, kept beside the note first
+  NoteVersion version;            // as remembered; moved on when touched, kept or merged
+  std::optional<Replaced> other;  // another writer's version the save may replace
   SaveOutcome outcome = SaveOutcome::Failed;
   FileStamp written;
-  OtherVersion other;  // the version found on disk, where it is another writer's
+  OtherVersion found;  // the version found on disk, where it is another writer's
 };
 
 // Aside: the version check, then the safe replace, as one save.
 void RunSave(System& system, SaveJob& job) {
-  if (job.keep && !KeepVersionBeside(system, job.path, *job.keep, job.version)) return;
-  switch (CheckNoteVersion(system, job.path, job.version, job.other)) {
+  if (job.other && job.other->merged) {
+    // Its changes are in the text: it is what the save replaces.
+    job.version.stamp = job.other->version.stamp;
+    job.version.hash = NoteHash(job.other->version.bytes);
+  } else if (job.other && !KeepVersionBeside(system, job.path, job.other->version, job.version)) {
+    return;
+  }
+  switch (CheckNoteVersion(system, job.path, job.version, job.found)) {
     case VersionCheck::Other: job.outcome = SaveOutcome::OtherVersion; return;
     case VersionCheck::Failed: return;
     case VersionCheck::Same: break;
@@ -109,7 +123,30 @@ void RunSave(System& system, SaveJob& job) {
   if (ReplaceFileSafely(system, job.path, job.bytes, &job.written)) job.outcome = SaveOutcome::Saved;
 }
 
-void StartSave(ProgramState& state, std::optional<OtherVersion> keep);
+// The text a save writes, where it is not the editor's text encoded as
+// the note's: a merge, with the bytes each line came with.
+struct Written {
+  Text text;
+  std::string bytes;
+};
+
+void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional<Written> written = std::nullopt);
+
+// Another writer's version was found where the save was to go. Where the
+// two changed different lines, the editor shows the merge, and the merge
+// is saved over that version. Otherwise that version is kept beside the
+// note, the editor takes those of its changes that touch none of the
+// user's, and the newest text is saved.
+void TakeInOtherVersion(ProgramState& state, OtherVersion other) {
+  const Text text = state.toolkit.ControlText(kMainWindow, kEditor);
+  LineMerge merge = MergeOtherVersion(state, NoteBytesFor(state, text), other.bytes);
+  std::optional<Text> shown;
+  if (merge.clean || merge.tookTheirs) shown = ShowMerge(state, text, merge.bytes);
+  const bool merged = merge.clean && shown;
+  std::optional<Written> written;
+  if (shown) written = Written{std::move(*shown), std::move(merge.bytes)};
+  StartSave(state, Replaced{std::move(other), merged}, std::move(written));
+}
 
 // On the window's thread, with what the save found. `text` is the editor's
 // text it wrote; `changes` the count of changes then.
@@ -131,11 +168,10 @@ void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, st
     }
     case SaveOutcome::OtherVersion:
       // Another writer's version is on disk. What becomes of it is decided
-      // here: it is kept beside the note and the save goes on at once,
-      // with the newest text. One that came even after that waits for the
-      // next tick.
-      if (!job.keep) {
-        StartSave(state, std::move(job.other));
+      // here, and the save goes on at once. One that came even after that
+      // waits for the next tick.
+      if (!job.other) {
+        TakeInOtherVersion(state, std::move(job.found));
         return;
       }
       break;
@@ -146,17 +182,17 @@ void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, st
   SetNoteTitle(state, true);
 }
 
-void StartSave(ProgramState& state, std::optional<OtherVersion> keep) {
+void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional<Written> written) {
   const Text& path = SaveTarget(state);
   if (!state.marked || ErrandInFlight(state, path)) return;
   // A note past its limit is saved whole all the same, and opens again:
   // the title says how far past it is.
-  Text text = state.toolkit.ControlText(kMainWindow, kEditor);
+  Text text = written ? std::move(written->text) : state.toolkit.ControlText(kMainWindow, kEditor);
   auto job = std::make_shared<SaveJob>();
   job->path = path;
-  job->bytes = NoteBytesFor(state, text);
+  job->bytes = written ? std::move(written->bytes) : NoteBytesFor(state, text);
   job->version = state.version;
-  job->keep = std::move(keep);
+  job->other = std::move(other);
   System& system = state.system;
   StartErrand(
       state, path, [&system, job] { RunSave(system, *job); },

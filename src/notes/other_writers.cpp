@@ -1,5 +1,9 @@
 #include "notes/other_writers.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "files/new_file.h"
 #include "files/path_text.h"
 #include "files/read_bytes.h"
@@ -25,6 +29,77 @@ bool SameAsRemembered(const NoteVersion& version, std::string_view bytes) {
   return static_cast<std::int64_t>(bytes.size()) == version.stamp.size && NoteHash(bytes) == version.hash;
 }
 
+// The editor's text with each line break as one character: positions as
+// the editor counts them. A file's CR LF, CR and LF alike.
+Text Positional(TextView text) {
+  Text out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    out.push_back(text[i] == u'\r' ? u'\n' : text[i]);
+  }
+  return out;
+}
+
+// Where a position of `before` stands in `after`: on the same line, moved
+// only by the lines added or removed above it, at the same column as far
+// as its line is long. A line the merge changed keeps its number within
+// the change.
+class PlaceAcrossMerge {
+ public:
+  PlaceAcrossMerge(const Text& before, const Text& after)
+      : before_(LinesOf(before)), after_(LinesOf(after)) {
+    std::unordered_map<TextView, int> numbers;
+    auto numbered = [&](const std::vector<TextView>& lines) {
+      std::vector<int> out;
+      for (const TextView line : lines) {
+        out.push_back(numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second);
+      }
+      return out;
+    };
+    changes_ = DiffLines(numbered(before_), numbered(after_), kMostMergedChanges * 2);
+  }
+
+  int Of(int position) const {
+    int line = 0;
+    while (line + 1 < static_cast<int>(before_.size()) && position > Length(before_[static_cast<std::size_t>(line)])) {
+      position -= Length(before_[static_cast<std::size_t>(line)]) + 1;
+      ++line;
+    }
+    int column = position;
+    int target = line;
+    for (const LineChange& change : changes_.value_or(std::vector<LineChange>{})) {
+      if (line < change.fromStart) break;
+      if (line < change.fromEnd) {
+        target = std::min(change.toStart + (line - change.fromStart), std::max(change.toStart, change.toEnd - 1));
+        break;
+      }
+      target = line + change.toEnd - change.fromEnd;  // below the change
+    }
+    target = std::clamp(target, 0, static_cast<int>(after_.size()) - 1);
+    int at = 0;
+    for (int i = 0; i < target; ++i) at += Length(after_[static_cast<std::size_t>(i)]) + 1;
+    return at + std::min(column, Length(after_[static_cast<std::size_t>(target)]));
+  }
+
+ private:
+  static int Length(TextView line) { return static_cast<int>(line.size()); }
+  static std::vector<TextView> LinesOf(const Text& positional) {
+    std::vector<TextView> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= positional.size(); ++i) {
+      if (i == positional.size() || positional[i] == u'\n') {
+        lines.push_back(TextView(positional).substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    return lines;
+  }
+
+  std::vector<TextView> before_, after_;
+  std::optional<std::vector<LineChange>> changes_;
+};
+
 }  // namespace
 
 void RememberVersion(ProgramState& state, const FileStamp& stamp, std::string bytes, Text shown) {
@@ -45,6 +120,46 @@ std::optional<Text> ShowIfHeldWhole(ProgramState& state, std::string_view bytes,
   if (ShownMatchesFile(bytes, shown, state.system.LegacyCharset())) return shown;
   toolkit.ReloadText(kMainWindow, kEditor, before);
   return std::nullopt;
+}
+
+std::optional<Text> ShowMerge(ProgramState& state, const Text& before, std::string_view merged) {
+  Toolkit& toolkit = state.toolkit;
+  const Text was = Positional(before), now = Positional(DecodeNoteFile(merged, state.system.LegacyCharset()).text);
+  std::size_t head = 0;
+  while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) {
+    ++tail;
+  }
+  const EditorSelection selection = toolkit.Selection(kMainWindow, kEditor);
+  const PlaceAcrossMerge place(was, now);
+  const auto first = static_cast<int>(head);
+  Text replacement;
+  for (const char16_t c : TextView(now).substr(head, now.size() - tail - head)) {
+    if (c == u'\n') replacement.push_back(u'\r');
+    replacement.push_back(c);
+  }
+  toolkit.MergeText(kMainWindow, kEditor, first, static_cast<int>(was.size() - tail), replacement,
+                    {place.Of(selection.start), place.Of(selection.end)});
+  Text shown = toolkit.ControlText(kMainWindow, kEditor);
+  if (ShownMatchesFile(merged, shown, state.system.LegacyCharset())) return shown;
+  toolkit.ReloadText(kMainWindow, kEditor, before);
+  toolkit.SetSelection(kMainWindow, kEditor, selection.start, selection.end);
+  return std::nullopt;
+}
+
+
+LineMerge MergeOtherVersion(const ProgramState& state, std::string_view ours, std::string_view theirs) {
+  // Lines are found by their bytes, which only UTF-8 (and the ASCII it
+  // shares with 8-bit charsets) makes safe; a note in another encoding is
+  // only kept beside.
+  const Charset& legacy = state.system.LegacyCharset();
+  const DecodedNote base = DecodeNoteFile(state.image.bytes, legacy);
+  const DecodedNote other = DecodeNoteFile(theirs, legacy);
+  if (!base.whole || base.encoding != NoteEncoding::Utf8 || !other.whole || other.encoding != NoteEncoding::Utf8) {
+    return {false, std::string(ours), false};
+  }
+  return MergeLines(state.image.bytes, ours, theirs);
 }
 
 Text KeptCopyName(TextView path, const LocalDateTime& time, int attempt) {

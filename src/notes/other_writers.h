@@ -1,7 +1,8 @@
 // Orvel is not the only writer of a note: a second Orvel, a sync client or
 // another editor may write it while it is shown. A version written by
 // someone else is followed while the editor holds no unsaved change, and
-// kept beside the note, never overwritten, when it does.
+// merged into the user's text, or kept beside the note (never overwritten),
+// when it does.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "core/program_state.h"
+#include "notes/line_merge.h"
 
 namespace orvel {
 
@@ -53,6 +55,22 @@ VersionCheck CheckNoteVersion(System& system, const Text& path, NoteVersion& ver
 // that version, the one a save may replace. False when no copy could be
 // made: the save must wait.
 bool KeepVersionBeside(System& system, const Text& path, const OtherVersion& other, NoteVersion& version);
+
+// Another writer's version of the note (`theirs`, its bytes on disk) and
+// the user's (`ours`, the bytes a save would write), both made from the
+// version Orvel remembers: merged line by line. Clean where the two
+// changed different lines; otherwise the bytes are ours with those changes
+// of theirs that touch none of ours. Only UTF-8 notes are merged: a note
+// in another encoding, or a version the editor could not show, is no
+// merge.
+LineMerge MergeOtherVersion(const ProgramState& state, std::string_view ours, std::string_view theirs);
+
+// Shows a merge whose bytes are `merged` in the editor, which holds the
+// user's text `before`: only the stretch that differs is replaced, as one
+// step of the editor's undo, and the selection stays on its lines. What the
+// editor shows then, or nothing (and the user's text back) where it cannot
+// hold the merge whole.
+std::optional<Text> ShowMerge(ProgramState& state, const Text& before, std::string_view merged);
 
 // "name (changed elsewhere 2026-12-11 15-50-07).ext" beside the note, the
 // extension kept; from the second try on " (2)", " (3)", ... after the

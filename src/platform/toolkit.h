@@ -47,6 +47,13 @@ struct WindowGeometry {
 enum class WindowState { Normal, Maximised, Minimised };
 
 // The width and height of a line of text, in pixels.
+// A selection in an editor, positions as SetSelection takes them.
+struct EditorSelection {
+  int start = 0;
+  int end = 0;
+  friend bool operator==(const EditorSelection&, const EditorSelection&) = default;
+};
+
 struct TextSize {
   int width = 0, height = 0;
   friend bool operator==(const TextSize&, const TextSize&) = default;
@@ -243,6 +250,16 @@ class Toolkit {
   // the insertion. Raises the change event. One step of the editor's undo:
   // the history before it stays.
   virtual void ReplaceSelection(int window, int control, const Text& text) = 0;
+  // The selection of an editor: start to end, the caret where they are
+  // equal (start never after end).
+  virtual EditorSelection Selection(int window, int control) = 0;
+  // Another version of the note merged into the user's: `text` in place of
+  // the characters first to last (last excluded), one step of the editor's
+  // undo with the history before it kept, as ReplaceSelection is; but no
+  // change event, the scroll position kept, and `selection` selected
+  // afterwards.
+  virtual void MergeText(int window, int control, int first, int last, const Text& text,
+                         EditorSelection selection) = 0;
   // The position of the first match at or after `start`, letter case
   // ignored, or -1.
   virtual int FindText(int window, int control, int start, const Text& text) = 0;

@@ -395,6 +395,36 @@ TEST_P(ToolkitContract, ATickADateOrAPasteIsOneUndoableStepAfterTheTyping) {
   }
 }
 
+// Another version of the note merged into the user's text: one step of the
+// editor's undo after the typing, no change of the note, the selection
+// where the program puts it.
+TEST_P(ToolkitContract, AMergedVersionIsOneUndoableStepAndNoChange) {
+  OpenEditorWindow();
+  backend().Activate(0);
+  toolkit().FocusControl(0, kEditor);
+  toolkit().SetControlText(0, kEditor, u"one\r\ntwo\r\nthree");
+  toolkit().MoveCaretToEnd(0, kEditor);
+  std::vector<Event>& changes = Record(kControlEvent);
+  backend().Type(u"x");
+  EXPECT_TRUE(backend().RunUntil([&] { return !changes.empty(); })) << "typing is a change";
+  EXPECT_EQ(toolkit().Selection(0, kEditor), (EditorSelection{14, 14}));
+  toolkit().SetSelection(0, kEditor, 5, 7);
+  EXPECT_EQ(toolkit().Selection(0, kEditor), (EditorSelection{5, 7}));
+  changes.clear();
+  toolkit().MergeText(0, kEditor, 0, 3, u"ONE\r\nnew", {9, 11});
+  EXPECT_EQ(toolkit().ControlText(0, kEditor), u"ONE\r\nnew\r\ntwo\r\nthreex");
+  EXPECT_EQ(toolkit().ControlTextLength(0, kEditor), 21);
+  EXPECT_EQ(toolkit().Selection(0, kEditor), (EditorSelection{9, 11}));
+  // (Wine's rich edit reports the repaint, EN_UPDATE, which is no change.)
+  EXPECT_EQ(std::count(changes.begin(), changes.end(), kEditorChanged), 0) << "the merge is no change of the user's";
+  backend().PressKey(Ctrl('Z'));
+  EXPECT_EQ(toolkit().ControlText(0, kEditor), u"one\r\ntwo\r\nthreex") << "the merge alone is taken back";
+  for (int key = 0; key < 2 && toolkit().ControlText(0, kEditor) != u"one\r\ntwo\r\nthree"; ++key) {
+    backend().PressKey(Ctrl('Z'));
+  }
+  EXPECT_EQ(toolkit().ControlText(0, kEditor), u"one\r\ntwo\r\nthree") << "then the typing";
+}
+
 TEST_P(ToolkitContract, FindTextSearchesForwardFromAStartIgnoringCase) {
   OpenEditorWindow();
   // Positions 0-9, a break at 10, 11-21, a break at 22, 23-27.

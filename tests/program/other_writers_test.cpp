@@ -179,17 +179,23 @@ TEST(OtherWriters, AVersionTheEditorCannotHoldWholeIsLeftAloneUntilTheUserTypes)
 }
 
 // Two programs on one note, each with its own editor and the same disk.
-TEST(OtherWriters, TwoOrvelsOnOneNoteLoseNoWord) {
+struct TwoOrvels {
+  explicit TwoOrvels(std::string bytes) {
+    LayOutMachine(system);
+    system.AddFile(kNote, std::move(bytes));
+    StartUp(a, lineA);
+    StartUp(b, lineB);
+    system.AdvanceMilliseconds(1000);
+  }
   FakeSystem system{u'\\'};
-  LayOutMachine(system);
-  system.AddFile(kNote, "start");
   FakeToolkit toolkitA{system}, toolkitB{system};
   ProgramState a{toolkitA, system}, b{toolkitB, system};
-  CommandLine lineA({kNote}), lineB({kNote});
-  StartUp(a, lineA);
-  StartUp(b, lineB);
-  system.AdvanceMilliseconds(1000);
+  CommandLine lineA{{kNote}}, lineB{{kNote}};
+};
 
+TEST(OtherWriters, TwoOrvelsOnOneNoteLoseNoWord) {
+  TwoOrvels two("start");
+  auto& [system, toolkitA, toolkitB, a, b, lineA, lineB] = two;
   toolkitA.Type(u"alpha ");
   toolkitB.Type(u"beta ");
   AutoSave(a);  // A saves first
@@ -201,6 +207,114 @@ TEST(OtherWriters, TwoOrvelsOnOneNoteLoseNoWord) {
   EXPECT_NE(onDisk.find("beta start"), std::string::npos) << onDisk;
   EXPECT_EQ(system.FileBytes(kNote), "beta start");
   EXPECT_EQ(toolkitA.EditorText(), u"beta start") << "A shows the note as it is now";
+}
+
+// Another writer changed other lines than the user: the note becomes the
+// merge of both, saved at once, with no copy; the editor shows it, the caret
+// on its line, and the merge is one step of the editor's undo.
+struct MergingTest : ::testing::Test {
+  void Open(std::string bytes) {
+    h.Put(kNote, std::move(bytes));
+    h.Start({kNote});
+    h.Settle();
+  }
+  int Caret() { return h.toolkit.FindControl(kMainWindow, kEditor)->selectionStart; }
+  Harness h;
+};
+
+TEST_F(MergingTest, AShareThatDropsComesBackWithAnotherWritersLine) {
+  Open("shopping\nmilk\nbread\n");
+  h.toolkit.Select(13, 13);  // after "milk"
+  h.toolkit.Type(u" x2");
+  h.system.RemoveFolder(u"C:\\notes");  // the share is gone
+  h.Tick();
+  h.Tick();
+  EXPECT_TRUE(h.state.marked);
+  // It comes back with a colleague's line.
+  h.system.CreateFolder(u"C:\\notes");
+  h.Put(kNote, "shopping\nmilk\nbread\neggs\n");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "shopping\nmilk x2\nbread\neggs\n");
+  EXPECT_EQ(h.EditorText(), u"shopping\r\nmilk x2\r\nbread\r\neggs\r\n");
+  EXPECT_TRUE(KeptCopies(h).empty());
+  EXPECT_FALSE(h.state.marked);
+  EXPECT_EQ(h.Title(), u"Orvel - shared.txt [32 ch] ");
+  EXPECT_EQ(Caret(), 16) << "the caret stays after what was typed";
+  // Typing goes on there, and the next save is an ordinary one.
+  h.toolkit.Type(u"!");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "shopping\nmilk x2!\nbread\neggs\n");
+  EXPECT_TRUE(KeptCopies(h).empty());
+}
+
+TEST_F(MergingTest, ASyncClientsVersionWithinTheTickIsMergedAndTheCaretKeepsItsLine) {
+  Open("a\nb\nc\nd\n");
+  h.toolkit.Select(7, 7);  // the end of "d"
+  h.toolkit.Type(u"!");
+  // Within the 800 ms after the key: a line added above the caret in the
+  // other writer's own line break, and one changed.
+  h.Put(kNote, "new first\r\na\nB\nc\nd\n");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "new first\r\na\nB\nc\nd!\n");
+  EXPECT_EQ(h.EditorText(), u"new first\r\na\r\nB\r\nc\r\nd!\r\n");
+  EXPECT_TRUE(KeptCopies(h).empty());
+  EXPECT_EQ(Caret(), 18) << "moved down by the line inserted above it, on its column";
+  EXPECT_EQ(h.Title(), u"Orvel - shared.txt [24 ch] ");
+  // The user's undo takes back the merge alone.
+  h.toolkit.PressKey(Ctrl('Z'));
+  EXPECT_EQ(h.EditorText(), u"a\r\nb\r\nc\r\nd!\r\n");
+}
+
+TEST_F(MergingTest, TheCloseMergesAsTheTickDoes) {
+  Open("one\ntwo\nthree\n");
+  h.toolkit.Select(0, 0);
+  h.toolkit.Type(u"[");
+  h.Put(kNote, "one\ntwo\nthree]\n");
+  EXPECT_EQ(h.Close(), 0);
+  EXPECT_EQ(h.File(kNote), "[one\ntwo\nthree]\n");
+  EXPECT_TRUE(KeptCopies(h).empty());
+}
+
+// Both changed the same line, or lines next to each other: the other
+// version is kept whole beside the note, and the note keeps the user's text
+// with those of the other version's changes that touch none of the user's.
+TEST_F(MergingTest, ATrueConflictKeepsTheOtherVersionWholeBesideTheNote) {
+  Open("a\nb\nc\nd\ne\n");
+  h.toolkit.Select(3, 3);  // after "b"
+  h.toolkit.Type(u" mine");
+  h.Put(kNote, "a\nb theirs\nc\nd\nE\n");
+  h.Tick();
+  EXPECT_EQ(h.File(kKept), "a\nb theirs\nc\nd\nE\n");
+  EXPECT_EQ(h.File(kNote), "a\nb mine\nc\nd\nE\n");
+  EXPECT_EQ(h.EditorText(), u"a\r\nb mine\r\nc\r\nd\r\nE\r\n");
+  EXPECT_FALSE(h.state.marked);
+  EXPECT_EQ(Caret(), 8);
+  // Neighbouring lines, nothing else: the note is the user's text alone.
+  h.Settle();
+  h.toolkit.Select(0, 0);
+  h.toolkit.Type(u"A");
+  h.Put(kNote, "a\nB\nc\nd\nE\n");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "Aa\nb mine\nc\nd\nE\n");
+  EXPECT_EQ(KeptCopies(h).size(), 2u);
+}
+
+// Two programs on one note, each typing on its own line within one tick:
+// both lines end up in the note and in both editors, and nothing is kept.
+TEST(OtherWriters, TwoOrvelsTypingOnTheirOwnLinesMerge) {
+  TwoOrvels two("first\r\n\r\nlast");
+  auto& [system, toolkitA, toolkitB, a, b, lineA, lineB] = two;
+  toolkitA.Select(5, 5);
+  toolkitA.Type(u" alpha");
+  toolkitB.Select(11, 11);
+  toolkitB.Type(u" beta");
+  AutoSave(a);
+  AutoSave(b);  // B merges A's version into its own
+  AutoSave(a);  // A is clean: it follows
+  EXPECT_EQ(system.FileBytes(kNote), "first alpha\r\n\r\nlast beta");
+  EXPECT_EQ(toolkitA.EditorText(), u"first alpha\r\n\r\nlast beta");
+  EXPECT_EQ(toolkitB.EditorText(), u"first alpha\r\n\r\nlast beta");
+  for (const Text& path : system.Listing()) EXPECT_EQ(path.find(u"changed elsewhere"), Text::npos);
 }
 
 TEST(OtherWriters, KeptCopiesSayWhatTheyAreAndKeepTheExtension) {

@@ -414,6 +414,27 @@ void FakeToolkit::ReplaceSelection(int window, int control, const Text& text) {
   Changed(window, control);
 }
 
+EditorSelection FakeToolkit::Selection(int window, int control) {
+  const Control* c = Ctl(window, control);
+  if (!c) return {};
+  return {std::min(c->selectionStart, c->selectionEnd), std::max(c->selectionStart, c->selectionEnd)};
+}
+
+void FakeToolkit::MergeText(int window, int control, int first, int last, const Text& text,
+                            EditorSelection selection) {
+  Control* c = Ctl(window, control);
+  if (!c || c->asked.kind != ControlKind::Editor) return;
+  const int length = static_cast<int>(c->text.size());
+  first = std::clamp(first, 0, length);
+  last = std::clamp(last, first, length);
+  const Text inserted = AsShown(text);
+  c->undo.push_back({c->text, c->selectionStart, c->selectionEnd});
+  c->breaks += static_cast<int>(std::count(inserted.begin(), inserted.end(), u'\r')) -
+               static_cast<int>(std::count(c->text.begin() + first, c->text.begin() + last, u'\r'));
+  c->text.replace(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first), inserted);
+  SetSelection(window, control, selection.start, selection.end);  // no change event
+}
+
 int FakeToolkit::FindText(int window, int control, int start, const Text& text) {
   const Control* c = Ctl(window, control);
   if (!c || text.empty() || start < 0 || start > static_cast<int>(c->text.size())) return -1;

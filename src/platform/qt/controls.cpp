@@ -206,6 +206,16 @@ void QtToolkit::ReplaceSelection(int window, int control, const Text& text) {
   }
 }
 
+EditorSelection QtToolkit::Selection(int window, int control) {
+  NoteEditor* editor = Editor(window, control);
+  return editor ? editor->SelectionNow() : EditorSelection{};
+}
+
+void QtToolkit::MergeText(int window, int control, int first, int last, const Text& text,
+                          EditorSelection selection) {
+  if (NoteEditor* editor = Editor(window, control)) editor->MergeRange(first, last, text, selection);
+}
+
 int QtToolkit::FindText(int window, int control, int start, const Text& text) {
   NoteEditor* editor = Editor(window, control);
   return editor ? editor->Find(start, text) : -1;

@@ -198,6 +198,30 @@ void NoteEditor::ReplaceSelection(const Text& text) {
   ensureCursorVisible();
 }
 
+EditorSelection NoteEditor::SelectionNow() const {
+  const QTextCursor cursor = textCursor();
+  return {cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void NoteEditor::MergeRange(int first, int last, const Text& text, EditorSelection selection) {
+  Quiet quiet(quiet_);
+  const int across = horizontalScrollBar()->value(), down = verticalScrollBar()->value();
+  const int length = Length();
+  QTextCursor cursor(document());
+  cursor.setPosition(std::clamp(first, 0, length));
+  cursor.setPosition(std::clamp(last, 0, length), QTextCursor::KeepAnchor);
+  cursor.beginEditBlock();
+  cursor.insertText(WithLineFeeds(text));
+  cursor.endEditBlock();
+  const int after = Length();
+  QTextCursor selected(document());
+  selected.setPosition(std::clamp(selection.start, 0, after));
+  selected.setPosition(std::clamp(selection.end, 0, after), QTextCursor::KeepAnchor);
+  setTextCursor(selected);
+  horizontalScrollBar()->setValue(across);
+  verticalScrollBar()->setValue(down);
+}
+
 int NoteEditor::Find(int start, const Text& needle) const {
   if (needle.empty()) return -1;
   // A line break in the search text, however it is written, is one break.

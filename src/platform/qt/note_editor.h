@@ -37,6 +37,11 @@ class NoteEditor final : public QPlainTextEdit {
   int WholeLength() const;
   void Select(int start, int end);
   void ReplaceSelection(const Text& text);
+  EditorSelection SelectionNow() const;
+  // The characters first to last replaced by `text` without a change
+  // notice, one step of the undo; the scroll position stays and
+  // `selection` is selected.
+  void MergeRange(int first, int last, const Text& text, EditorSelection selection);
   int Find(int start, const Text& needle) const;
 
   // The font of all text; no change notice (a new default font touches the

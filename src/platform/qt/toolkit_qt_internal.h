@@ -144,6 +144,8 @@ class QtToolkit final : public Toolkit {
   void SetEditorBackground(int window, int control, Colour colour) override;
   void SetEditorTextColour(int window, int control, Colour colour) override;
   void ReplaceSelection(int window, int control, const Text& text) override;
+  EditorSelection Selection(int window, int control) override;
+  void MergeText(int window, int control, int first, int last, const Text& text, EditorSelection selection) override;
   int FindText(int window, int control, int start, const Text& text) override;
   void EnableFileDrops(int window, int control) override;
   std::vector<Text> DroppedFiles() override { return dropped_; }

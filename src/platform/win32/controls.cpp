@@ -222,6 +222,29 @@ void Win32Toolkit::ReplaceSelection(int window, int control, const Text& text) {
   rich::ReplaceSelection(record->hwnd, Wide(text));  // the same message for an input field
 }
 
+EditorSelection Win32Toolkit::Selection(int window, int control) {
+  HWND editor = EditorHandle(window, control);
+  if (!editor) return {};
+  const auto [start, end] = rich::Selection(editor);
+  return {start, end};
+}
+
+// The replacement goes in as the user's paste does, one undoable step with
+// the control's own line breaks; the selection and the scroll position it
+// moved are then put where the program asks and back where they were.
+void Win32Toolkit::MergeText(int window, int control, int first, int last, const Text& text,
+                             EditorSelection selection) {
+  HWND editor = EditorHandle(window, control);
+  if (!editor) return;
+  const POINT scrolled = rich::ScrollPosition(editor);
+  QuietEditor quiet(*this, editor);
+  rich::SetSelection(editor, first, last);
+  rich::ReplaceSelection(editor, Wide(text));
+  const int length = rich::Length(editor);
+  rich::SetSelection(editor, std::min(selection.start, length), std::min(selection.end, length));
+  rich::SetScrollPosition(editor, scrolled);
+}
+
 int Win32Toolkit::FindText(int window, int control, int start, const Text& text) {
   HWND editor = EditorHandle(window, control);
   if (!editor) return -1;
