@@ -52,11 +52,15 @@ std::size_t ByteAt(const DecodedNote& note, std::size_t shownAt) {
   return bytes;
 }
 
-// Not inside a CR LF or a pair of surrogates.
+// Not between the halves of a pair of surrogates, nor inside a CR LF. A
+// lone second half (a UTF-16 file may hold one) is a character of its own:
+// stepping back over it could land inside the CR LF before it.
 std::size_t Snap(TextView shown, std::size_t at) {
   at = std::min(at, shown.size());
+  auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  if (at > 0 && at < shown.size() && low(shown[at]) && high(shown[at - 1])) --at;
   if (at > 0 && at < shown.size() && shown[at - 1] == u'\r' && shown[at] == u'\n') --at;
-  if (at > 0 && at < shown.size() && shown[at] >= 0xDC00 && shown[at] <= 0xDFFF) --at;
   return at;
 }
 
