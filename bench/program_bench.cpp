@@ -32,6 +32,7 @@
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_toolkit.h"
 #include "platform/qt/toolkit_qt.h"
+#include "platform/forwarding_system.h"
 #include "platform/system.h"
 #include "settings/settings_format.h"
 #include "ui/digit_highlighter.h"
@@ -202,7 +203,7 @@ BENCHMARK(BM_Load64K_Qt)->Unit(benchmark::kMillisecond);
 // file's fsync. The folder's fsync after the rename stays (it is part of
 // ReplaceAtomically), and so does ext4's writeback of a file renamed over
 // another (auto_da_alloc).
-class NoFlushSystem final : public System {
+class NoFlushSystem final : public ForwardingSystem {
   class NoFlushFile final : public File {
    public:
     explicit NoFlushFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
@@ -217,45 +218,11 @@ class NoFlushSystem final : public System {
   };
 
  public:
-  explicit NoFlushSystem(System& inner) : inner_(inner) {}
+  using ForwardingSystem::ForwardingSystem;
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override {
-    auto file = inner_.OpenFile(path, mode);
+    auto file = ForwardingSystem::OpenFile(path, mode);
     return file ? std::make_unique<NoFlushFile>(std::move(file)) : nullptr;
   }
-  FileStamp Inspect(const Text& path) override { return inner_.Inspect(path); }
-  Text ResolveLinks(const Text& path) override { return inner_.ResolveLinks(path); }
-  bool ReplaceAtomically(const Text& source, const Text& target) override {
-    return inner_.ReplaceAtomically(source, target);
-  }
-  bool MoveToNewName(const Text& source, const Text& target) override { return inner_.MoveToNewName(source, target); }
-  std::vector<Text> FolderEntries(const Text& folder) override { return inner_.FolderEntries(folder); }
-  void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
-  int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
-  bool RemoveFile(const Text& path) override { return inner_.RemoveFile(path); }
-  bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
-  Text FullPath(const Text& path) override { return inner_.FullPath(path); }
-  Text ProgramPath() override { return inner_.ProgramPath(); }
-  std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
-  std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
-  std::optional<Text> PrivateDataFolder() override { return inner_.PrivateDataFolder(); }
-  std::optional<Text> UserDataFolder() override { return inner_.UserDataFolder(); }
-  std::vector<Text> ProgramFolders() override { return inner_.ProgramFolders(); }
-  char16_t PathSeparator() const override { return inner_.PathSeparator(); }
-  bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
-  bool StartProgram(const Text& program, const Text& parameters) override {
-    return inner_.StartProgram(program, parameters);
-  }
-  bool ShowInFileManager(const Text& path) override { return inner_.ShowInFileManager(path); }
-  Text LowerCase(const Text& text) override { return inner_.LowerCase(text); }
-  LocalDateTime LocalTime() override { return inner_.LocalTime(); }
-  std::int64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
-  const Charset& LegacyCharset() override { return inner_.LegacyCharset(); }
-  std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override {
-    return inner_.StartAside(std::move(work));
-  }
-
- private:
-  System& inner_;
 };
 
 // AutoSave of a marked 64 KB note on the disk: the text read from the

@@ -8,6 +8,7 @@
 
 #include "crash_states.h"
 #include "platform/fake/fake_system.h"
+#include "platform/forwarding_system.h"
 
 namespace orvel::power {
 
@@ -31,9 +32,9 @@ inline constexpr Platform kPosix{"posix", true, true};
 // they do, or with a rename written through that needs them.
 inline constexpr Platform kWindows{"windows", false, false};
 
-class RecordingSystem final : public System {
+class RecordingSystem final : public ForwardingSystem {
  public:
-  RecordingSystem(FakeSystem& inner, Platform platform) : inner_(inner), platform_(platform) {}
+  RecordingSystem(FakeSystem& inner, Platform platform) : ForwardingSystem(inner), inner_(inner), platform_(platform) {}
 
   void Start() {
     recording_ = true;
@@ -49,37 +50,10 @@ class RecordingSystem final : public System {
   void FailCall(std::optional<std::size_t> call) { failCall_ = call; }
 
   std::unique_ptr<File> OpenFile(const Text& path, const FileMode& mode) override;
-  FileStamp Inspect(const Text& path) override { return inner_.Inspect(path); }
-  Text ResolveLinks(const Text& path) override { return inner_.ResolveLinks(path); }
   bool ReplaceAtomically(const Text& source, const Text& target) override;
   bool MoveToNewName(const Text& source, const Text& target) override;
-  std::vector<Text> FolderEntries(const Text& folder) override { return inner_.FolderEntries(folder); }
-  void LimitAccessLike(const Text& copy, const Text& original) override { inner_.LimitAccessLike(copy, original); }
-  int LinkCount(const Text& path) override { return inner_.LinkCount(path); }
-  // On the fake disk's own terms (its clock, its delays); the work still
-  // calls this system, so what it does is recorded.
-  std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override {
-    return inner_.StartAside(std::move(work));
-  }
-  const Charset& LegacyCharset() override { return inner_.LegacyCharset(); }
   bool RemoveFile(const Text& path) override;
   bool CreateFolder(const Text& path) override;
-  Text FullPath(const Text& path) override { return inner_.FullPath(path); }
-  Text ProgramPath() override { return inner_.ProgramPath(); }
-  std::optional<Text> DocumentsFolder() override { return inner_.DocumentsFolder(); }
-  std::optional<Text> UserDataFolder() override { return inner_.UserDataFolder(); }
-  std::vector<Text> ProgramFolders() override { return inner_.ProgramFolders(); }
-  std::optional<Text> TemporaryFolder() override { return inner_.TemporaryFolder(); }
-  std::optional<Text> PrivateDataFolder() override { return inner_.PrivateDataFolder(); }
-  char16_t PathSeparator() const override { return inner_.PathSeparator(); }
-  bool MayWriteIn(const Text& folder) override { return inner_.MayWriteIn(folder); }
-  bool StartProgram(const Text& program, const Text& parameters) override {
-    return inner_.StartProgram(program, parameters);
-  }
-  bool ShowInFileManager(const Text& path) override { return inner_.ShowInFileManager(path); }
-  Text LowerCase(const Text& text) override { return inner_.LowerCase(text); }
-  LocalDateTime LocalTime() override { return inner_.LocalTime(); }
-  std::int64_t MonotonicMilliseconds() override { return inner_.MonotonicMilliseconds(); }
 
   // Used by the files it opens.
   void Record(Op op) {
