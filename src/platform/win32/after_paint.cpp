@@ -2,12 +2,24 @@
 // lets each paint go on and then hands the hook a canvas over the control.
 // Implements: SetAfterPaint (one hook at a time, in the control's chain
 // once) and the canvas (a clipped device context, the region the control
-// painted again, runs of text drawn where the editor lays them out).
-// Quirk: what the control drew again is known only from its update
-// region, taken before the paint validates it.
+// painted again, runs of text drawn where the editor lays them out, and
+// characters of lines with right-to-left letters drawn one by one where
+// the control put their glyphs).
+// Quirks: what the control drew again is known only from its update
+// region, taken before the paint validates it. In a line with right-to-left
+// letters the control lays each character out at the level the
+// bidirectional algorithm of Uniscribe gives it: a character of an odd
+// level stands right to left, the position the control gives for it is the
+// last column of its glyph (its right edge, less one), and a mirrored
+// character ('<', '>') shows as its mirror image.
 #include "platform/win32/toolkit_win32_internal.h"
 
+#include <usp10.h>
+
 #include <utility>
+#include <vector>
+
+#include "platform/win32/rich_edit.h"
 
 namespace orvel::win32 {
 
@@ -63,7 +75,82 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
     DrawTextW(dc_, reinterpret_cast<const wchar_t*>(characters.data()), static_cast<int>(characters.size()), &rect, 0);
   }
 
+  // Only lines with right-to-left letters: there a run drawn from its first
+  // character's corner would land on other glyphs where the directions
+  // meet, and a bracket of a right-to-left part shows mirrored. Each
+  // character is drawn alone, as the glyph the control drew, from the edge
+  // the control gives for it. Other lines take DrawRun, a run at a time.
+  bool DrawInPlace(int first, int count) override {
+    if (!dc_) return true;
+    const LineLevels& line = LevelsOfLine(first);
+    if (!line.rightToLeft) return false;
+    for (int i = first; i < first + count; ++i) {
+      const auto at = static_cast<std::size_t>(i - line.start);
+      if (at >= line.text.size()) break;
+      const bool reversed = (line.levels[at] & 1) != 0;
+      const wchar_t glyph = reversed ? Mirrored(line.text[at]) : line.text[at];
+      SIZE size{};
+      if (!GetTextExtentPoint32W(dc_, &glyph, 1, &size)) continue;
+      const POINTL edge = rich::PosFromChar(control_, i);
+      const int left = reversed ? edge.x + 1 - size.cx : edge.x;
+      // Room for an overhang; the clip keeps it in the text area.
+      RECT rect{left, edge.y, left + 2 * size.cx, edge.y + 2 * size.cy};
+      DrawTextW(dc_, &glyph, 1, &rect, DT_NOPREFIX);
+    }
+    return true;
+  }
+
  private:
+  // A line of the control: its text (no line break), whether it holds
+  // right-to-left letters, and then the level of each of its characters.
+  struct LineLevels {
+    int start = -1, end = -1;
+    std::wstring text;
+    bool rightToLeft = false;
+    std::vector<BYTE> levels;
+  };
+
+  // The mirror image Uniscribe shows for a character of an odd level, of
+  // the characters the highlighter draws.
+  static wchar_t Mirrored(wchar_t c) {
+    if (c == L'<') return L'>';
+    if (c == L'>') return L'<';
+    return c;
+  }
+
+  // The levels of the line that holds a position, as the control's own
+  // layout takes them: Uniscribe's items of the line, in a paragraph that
+  // runs left to right. The last line asked about is kept: a line's runs
+  // come one after another.
+  const LineLevels& LevelsOfLine(int index) {
+    if (index >= line_.start && index < line_.end) return line_;
+    const auto [start, end] = rich::LineAround(control_, index);
+    line_ = LineLevels{start, end, rich::TextRange(control_, start, end), false, {}};
+    const int length = static_cast<int>(line_.text.size());
+    // Text with nothing written right to left (the usual note) is never
+    // taken apart.
+    if (length == 0 || ScriptIsComplex(line_.text.data(), length, SIC_COMPLEX) != S_OK) return line_;
+    SCRIPT_CONTROL control{};
+    SCRIPT_STATE state{};  // level 0: the control's paragraphs run left to right
+    std::vector<SCRIPT_ITEM> items(16);
+    int found = 0;
+    HRESULT result;
+    while ((result = ScriptItemize(line_.text.data(), length, static_cast<int>(items.size()) - 1, &control, &state,
+                                   items.data(), &found)) == E_OUTOFMEMORY) {
+      items.resize(items.size() * 2);
+    }
+    if (result != S_OK) return line_;
+    line_.levels.assign(line_.text.size(), 0);
+    for (int k = 0; k < found; ++k) {
+      const BYTE level = static_cast<BYTE>(items[static_cast<std::size_t>(k)].a.s.uBidiLevel);
+      for (int c = items[static_cast<std::size_t>(k)].iCharPos; c < items[static_cast<std::size_t>(k) + 1].iCharPos; ++c) {
+        line_.levels[static_cast<std::size_t>(c)] = level;
+        line_.rightToLeft = line_.rightToLeft || (level & 1) != 0;
+      }
+    }
+    return line_;
+  }
+
   void Close() {
     if (!dc_) return;
     if (oldFont_) SelectObject(dc_, oldFont_);
@@ -80,6 +167,7 @@ class Win32Toolkit::OverdrawCanvas final : public PaintCanvas {
   HDC dc_ = nullptr;
   HRGN region_ = nullptr;
   HGDIOBJ oldFont_ = nullptr;
+  LineLevels line_;
 };
 
 void Win32Toolkit::RunAfterPaint(HWND control, const AfterPaint& hook, HRGN repainted) {

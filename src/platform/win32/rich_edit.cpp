@@ -131,4 +131,13 @@ std::wstring TextRange(HWND editor, int first, int last) {
   return buffer.substr(0, buffer.find(L'\0'));
 }
 
+// EM_EXLINEFROMCHAR takes the index in lParam (EM_LINEFROMCHAR would stop
+// at 65,535); EM_LINELENGTH wants a position on the line, not its number.
+std::pair<int, int> LineAround(HWND editor, int index) {
+  const auto line = SendMessageW(editor, EM_EXLINEFROMCHAR, 0, static_cast<LPARAM>(index));
+  const int start = static_cast<int>(SendMessageW(editor, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+  const int length = static_cast<int>(SendMessageW(editor, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+  return {start, start + length};
+}
+
 }  // namespace orvel::win32::rich

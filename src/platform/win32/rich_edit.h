@@ -43,5 +43,8 @@ RECT FormattingRect(HWND editor);
 int CharFromPos(HWND editor, POINTL point);
 POINTL PosFromChar(HWND editor, int index);
 std::wstring TextRange(HWND editor, int first, int last);
+// The first and last position (its line break excluded) of the line that
+// holds a position.
+std::pair<int, int> LineAround(HWND editor, int index);
 
 }  // namespace orvel::win32::rich
