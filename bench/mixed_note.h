@@ -38,4 +38,16 @@ inline std::string MixedNote(std::size_t bytes) {
   return out;
 }
 
+// Lines of 120 digits: a screen of any size is full of them. The note of
+// digits that the highlighter's costs are measured on.
+inline std::string DigitNote(std::size_t bytes) {
+  std::string out;
+  unsigned digit = 0;
+  while (out.size() < bytes) {
+    for (int k = 0; k < 120 && out.size() < bytes; ++k) out += static_cast<char>('0' + (digit++ % 10));
+    if (out.size() < bytes) out += '\n';
+  }
+  return out;
+}
+
 }  // namespace orvel::bench

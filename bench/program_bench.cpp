@@ -44,20 +44,8 @@
 namespace orvel {
 namespace {
 
+using bench::DigitNote;
 using bench::MixedNote;
-
-// ---- notes -----------------------------------------------------------------
-
-// Lines of `columns` digits: wider and taller than a full-HD screen.
-std::string DigitNote(int lines, int columns) {
-  std::string out;
-  unsigned digit = 0;
-  for (int l = 0; l < lines; ++l) {
-    for (int c = 0; c < columns; ++c) out += static_cast<char>('0' + (digit++ % 10));
-    out += '\n';
-  }
-  return out;
-}
 
 
 void Drain(Toolkit& toolkit) {
@@ -357,13 +345,25 @@ class NullCanvas final : public PaintCanvas {
     benchmark::DoNotOptimize(area);
     drawn += static_cast<long>(characters.size());
   }
+  bool DrawInPlace(int first, int count) override {
+    benchmark::DoNotOptimize(first);
+    drawn += count;
+    return true;
+  }
   long drawn = 0;
 };
 
+// The 15 KB note of digits (lines of 120, wider and taller than a full-HD
+// screen) in a window of that size: as a .orv note the highlighter paints
+// its digits; as a .txt one it is off.
 struct DigitScreen {
-  DigitScreen() : program(machine.system, 1920, 1080) {
-    machine.system.AddFile(u"C:\\notes\\digits.orv", DigitNote(60, 200));
-    program.Load(u"C:\\notes\\digits.orv");
+  explicit DigitScreen(const char16_t* name = u"C:\\notes\\digits.orv") : program(machine.system, 1920, 1080) {
+    machine.system.AddFile(name, DigitNote(15 * 1024));
+    program.Load(name);
+    // What the program does once a note is shown: a .orv note gets the
+    // highlighter. (Without it no digit was ever coloured here.)
+    FollowHighlightRule(program.state);
+    QApplication::processEvents();
   }
   FakeMachine machine;
   QtProgram program;
@@ -378,11 +378,25 @@ void BM_HighlighterWalk_Qt(benchmark::State& bench) {
 }
 BENCHMARK(BM_HighlighterWalk_Qt)->Unit(benchmark::kMillisecond);
 
-// The editor's whole paint into an off-screen image, with the highlighter
-// and without it: the difference is the overdraw.
-void HighlighterPaint(benchmark::State& bench, bool highlighter) {
-  DigitScreen screen;
-  if (!highlighter) RemoveDigitHighlighter(screen.program.state);
+// Pixels of the picture in the digit colour: the highlighter's own (the
+// editor draws its text in another colour).
+long DigitColouredPixels(const QImage& image, Colour digit) {
+  const QRgb wanted = qRgb(static_cast<int>(digit & 0xFF), static_cast<int>((digit >> 8) & 0xFF),
+                           static_cast<int>((digit >> 16) & 0xFF));
+  long count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) count += (line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF);
+  }
+  return count;
+}
+
+// The editor's whole paint of the note into an off-screen image, the same
+// text as a .orv note and as a .txt one: the difference is the
+// highlighter's cost. Each run checks once that the highlighter coloured
+// the digits, or did not.
+void HighlighterPaint(benchmark::State& bench, const char16_t* name) {
+  DigitScreen screen(name);
   QPlainTextEdit* editor = screen.program.Editor();
   if (!editor) {
     bench.SkipWithError("no editor");
@@ -394,14 +408,17 @@ void HighlighterPaint(benchmark::State& bench, bool highlighter) {
     viewport->render(&image);
     benchmark::DoNotOptimize(image.constBits());
   }
+  const long coloured = DigitColouredPixels(image, screen.program.state.digitColour);
+  bench.counters["coloured_pixels"] = static_cast<double>(coloured);
+  if ((coloured > 0) != screen.program.state.highlighterOn) bench.SkipWithError("the digits' colour is not as the note's kind");
   bench.counters["width"] = viewport->width();
   bench.counters["height"] = viewport->height();
   if (const char* save = std::getenv("ORVEL_BENCH_SHOT")) {
-    image.save(QString::fromUtf8(save) + (highlighter ? "-on.png" : "-off.png"));
+    image.save(QString::fromUtf8(save) + (screen.program.state.highlighterOn ? "-on.png" : "-off.png"));
   }
 }
-void BM_Paint_Qt_Highlighter(benchmark::State& bench) { HighlighterPaint(bench, true); }
-void BM_Paint_Qt_Plain(benchmark::State& bench) { HighlighterPaint(bench, false); }
+void BM_Paint_Qt_Highlighter(benchmark::State& bench) { HighlighterPaint(bench, u"C:\\notes\\digits.orv"); }
+void BM_Paint_Qt_Plain(benchmark::State& bench) { HighlighterPaint(bench, u"C:\\notes\\digits.txt"); }
 BENCHMARK(BM_Paint_Qt_Highlighter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint_Qt_Plain)->Unit(benchmark::kMillisecond);
 

@@ -54,6 +54,7 @@
 
 namespace {
 
+using orvel::bench::DigitNote;
 using orvel::bench::MixedNote;
 
 using Clock = std::chrono::steady_clock;
@@ -65,20 +66,6 @@ double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "xmeasure: %s\n", why.c_str());
   std::exit(1);
-}
-
-// ---- notes ---------------------------------------------------------------
-
-
-// Lines of 120 digits: a screen of any size is full of them.
-std::string DigitNote(std::size_t bytes) {
-  std::string out;
-  unsigned digit = 0;
-  while (out.size() < bytes) {
-    for (int k = 0; k < 120 && out.size() < bytes; ++k) out += static_cast<char>('0' + (digit++ % 10));
-    if (out.size() < bytes) out += '\n';
-  }
-  return out;
 }
 
 // ---- processes -------------------------------------------------------------
