@@ -132,7 +132,9 @@ class PaintCanvas {
   // drew it, in lines of any direction: in a right-to-left line, or where
   // two directions meet, a run drawn from its first character's corner
   // would land on other glyphs. False where the backend has no such
-  // drawing; DrawRun is then used.
+  // drawing, or draws runs of that line from the corner as well (the
+  // Windows one, in a line that runs left to right only); DrawRun is then
+  // used.
   virtual bool DrawInPlace(int first, int count) {
     (void)first;
     (void)count;
