@@ -332,7 +332,7 @@ void BM_MergeLines64K_AllRewritten(benchmark::State& bench) {
 }
 BENCHMARK(BM_MergeLines64K_AllRewritten)->Unit(benchmark::kMillisecond);
 
-// ---- the digit highlighter over a full-HD screen of digits ------------------------
+// ---- the digit highlighter over a screen of digits ------------------------------
 
 // A canvas that takes the drawing and draws nothing: the walk alone.
 class NullCanvas final : public PaintCanvas {
@@ -354,8 +354,9 @@ class NullCanvas final : public PaintCanvas {
 };
 
 // The 15 KB note of digits (lines of 120, wider and taller than a full-HD
-// screen) in a window of that size: as a .orv note the highlighter paints
-// its digits; as a .txt one it is off.
+// screen) in a window asked for at that size (Qt's off-screen platform
+// makes it smaller): as a .orv note the highlighter paints its digits; as
+// a .txt one it is off.
 struct DigitScreen {
   explicit DigitScreen(const char16_t* name = u"C:\\notes\\digits.orv") : program(machine.system, 1920, 1080) {
     machine.system.AddFile(name, DigitNote(15 * 1024));
@@ -409,7 +410,7 @@ void HighlighterPaint(benchmark::State& bench, const char16_t* name) {
     benchmark::DoNotOptimize(image.constBits());
   }
   const long coloured = DigitColouredPixels(image, screen.program.state.digitColour);
-  bench.counters["coloured_pixels"] = static_cast<double>(coloured);
+  bench.counters["coloured pixels"] = static_cast<double>(coloured);
   if ((coloured > 0) != screen.program.state.highlighterOn) bench.SkipWithError("the digits' colour is not as the note's kind");
   bench.counters["width"] = viewport->width();
   bench.counters["height"] = viewport->height();

@@ -89,7 +89,7 @@ def program(path):
         if "per_key" in bench:  # seconds a key: each iteration types one and takes it back
             microseconds = bench["per_key"] * 1e6
         runs[name].append(microseconds)
-        extra[name] = {k: bench[k] for k in ("digits", "matches") if k in bench}
+        extra[name] = {k: bench[k] for k in ("digits", "matches", "coloured pixels") if k in bench}
     print("| what | µs (median, min–max) | runs |")
     print("|---|---|---|")
     for name in order:
@@ -114,9 +114,9 @@ DESCRIPTIONS = {
     "BM_AutoSave64K_Memory": "the same save on the fake system, in memory: the program's own work",
     "BM_Encode64K": "encoding 64 KB of text to UTF-8",
     "BM_Decode64K": "decoding a 64 KB note file",
-    "BM_HighlighterWalk_Qt": "digit highlighter walk over a full-HD screen of digits (Qt)",
-    "BM_Paint_Qt_Highlighter": "the editor's paint of that screen into an image, highlighter on (Qt)",
-    "BM_Paint_Qt_Plain": "the same paint, highlighter off (Qt)",
+    "BM_HighlighterWalk_Qt": "digit highlighter walk over a screen of the 15 KB note of digits (Qt, 778x752 off-screen)",
+    "BM_Paint_Qt_Highlighter": "the editor's paint of that screen into an image, as .orv: highlighter on (Qt)",
+    "BM_Paint_Qt_Plain": "the same paint, the same text as .txt: highlighter off (Qt)",
     "BM_FindCount64K": "find count over 64 KB (lower case and count)",
     "BM_MergeLines64K/4": "merging another writer's version of a 64 KB note: 4 lines changed on each side",
     "BM_MergeLines64K/64": "the same, 64 lines changed on each side",
