@@ -3,10 +3,13 @@
 // ORVEL_SLOW_FLUSH_MS milliseconds each, as on a USB stick or a network
 // share, and while the file ORVEL_HANG_FLAG is there they do not return at
 // all, as on a share whose server went away. Every other flush is left
-// alone.
+// alone. A flush that hangs when the process ends normally (its static
+// destructors and the libraries' ends run) returns then, the worst moment
+// for a disk to answer: the program must not be using anything by then.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +29,30 @@ bool Slowed(int fd) {
   return std::strncmp(path, folder, std::strlen(folder)) == 0;
 }
 
+// Flushes hanging now, and whether the process has begun its normal end.
+std::atomic<int> g_hanging{0};
+std::atomic<bool> g_ending{false};
+
 void Wait(int fd) {
   if (!Slowed(fd)) return;
   if (const char* ms = std::getenv("ORVEL_SLOW_FLUSH_MS")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
   }
   const char* flag = std::getenv("ORVEL_HANG_FLAG");
-  while (flag && access(flag, F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!flag) return;
+  ++g_hanging;
+  while (access(flag, F_OK) == 0 && !g_ending) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  --g_hanging;
+}
+
+// Runs among the libraries' ends, after the program's statics are gone
+// (a process ended at once runs none). A hanging flush is let go, and the
+// thread that waited on it gets a moment to go on with its work.
+__attribute__((destructor)) void AnswerAtTheEnd() {
+  if (g_hanging == 0) return;
+  g_ending = true;
+  for (int i = 0; i < 20 && g_hanging > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 template <typename Call>
