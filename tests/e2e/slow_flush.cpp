@@ -1,12 +1,16 @@
-// Loaded into the native program with LD_PRELOAD by the slow_disk
-// scenario: flushes of files and folders under ORVEL_SLOW_FOLDER take
-// ORVEL_SLOW_FLUSH_MS milliseconds each, as on a USB stick or a network
-// share, and while the file ORVEL_HANG_FLAG is there they do not return at
-// all, as on a share whose server went away. Every other flush is left
-// alone. A flush that hangs when the process ends normally (its static
+// Loaded with LD_PRELOAD into the native program, or into the Unix
+// process that runs orvel.exe under Wine (whose flush of a file ends in an
+// fsync there), by the slow_disk scenario and the benchmarks: flushes of
+// files and folders under ORVEL_SLOW_FOLDER take ORVEL_SLOW_FLUSH_MS
+// milliseconds each, as on a USB stick or a network share, and while the
+// file ORVEL_HANG_FLAG is there they do not return at all, as on a share
+// whose server went away. Every other flush is left alone. Each flush
+// slowed adds a line to the file ORVEL_SLOW_LOG, where it is named.
+// A flush that hangs when the process ends normally (its static
 // destructors and the libraries' ends run) returns then, the worst moment
 // for a disk to answer: the program must not be using anything by then.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,29 +33,47 @@ bool Slowed(int fd) {
   return std::strncmp(path, folder, std::strlen(folder)) == 0;
 }
 
-// Flushes hanging now, and whether the process has begun its normal end.
-std::atomic<int> g_hanging{0};
+void Log() {
+  const char* log = std::getenv("ORVEL_SLOW_LOG");
+  if (!log || !*log) return;
+  const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t written = write(fd, "flush\n", 6);
+  close(fd);
+}
+
+// The last thread whose flush hung (0: none), and whether the process has
+// begun its normal end.
+std::atomic<pid_t> g_hanging{0};
 std::atomic<bool> g_ending{false};
+
+bool Alive(pid_t thread) {
+  return thread != 0 && access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) == 0;
+}
 
 void Wait(int fd) {
   if (!Slowed(fd)) return;
+  Log();
   if (const char* ms = std::getenv("ORVEL_SLOW_FLUSH_MS")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
   }
   const char* flag = std::getenv("ORVEL_HANG_FLAG");
   if (!flag) return;
-  ++g_hanging;
+  g_hanging = gettid();
   while (access(flag, F_OK) == 0 && !g_ending) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  --g_hanging;
+  g_hanging = 0;
 }
 
 // Runs among the libraries' ends, after the program's statics are gone
 // (a process ended at once runs none). A hanging flush is let go, and the
-// thread that waited on it gets a moment to go on with its work.
+// thread that waited on it gets a moment to go on with its work. Under
+// Wine the end of a process has ended its other threads before: there is
+// nobody to wait for (and the Wine server kills a process that lingers).
 __attribute__((destructor)) void AnswerAtTheEnd() {
-  if (g_hanging == 0) return;
+  const pid_t thread = g_hanging;
+  if (!Alive(thread)) return;
   g_ending = true;
-  for (int i = 0; i < 20 && g_hanging > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 20 && g_hanging == thread; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
