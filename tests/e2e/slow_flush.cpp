@@ -51,6 +51,16 @@ bool Alive(pid_t thread) {
   return thread != 0 && access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) == 0;
 }
 
+// Whether this is a Wine process (its executable is Wine's loader).
+bool InWine() {
+  char exe[4096];
+  const ssize_t size = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (size <= 0) return false;
+  exe[size] = '\0';
+  const char* slash = std::strrchr(exe, '/');
+  return std::strncmp(slash ? slash + 1 : exe, "wine", 4) == 0;
+}
+
 void Wait(int fd) {
   if (!Slowed(fd)) return;
   Log();
@@ -66,12 +76,13 @@ void Wait(int fd) {
 
 // Runs among the libraries' ends, after the program's statics are gone
 // (a process ended at once runs none). A hanging flush is let go, and the
-// thread that waited on it gets a moment to go on with its work. Under
-// Wine the end of a process has ended its other threads before: there is
-// nobody to wait for (and the Wine server kills a process that lingers).
+// thread that waited on it gets a moment to go on with its work. Not
+// under Wine: there the end of a process has ended its other threads
+// before (one may still be on its way out), and the Wine server kills a
+// process whose end lingers for a second.
 __attribute__((destructor)) void AnswerAtTheEnd() {
   const pid_t thread = g_hanging;
-  if (!Alive(thread)) return;
+  if (!Alive(thread) || InWine()) return;
   g_ending = true;
   for (int i = 0; i < 20 && g_hanging == thread; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
