@@ -124,6 +124,15 @@ class AsideWork {
 // Runs the work on a new thread and returns at once.
 std::shared_ptr<AsideWork> StartOnThread(std::function<void()> work);
 
+// The end of the program, for `main` to return: the status, where no work
+// started on a thread still runs. Where some does (stuck on a disk that
+// has not answered), the process ends here at once, with that status and
+// no destructor run: the thread uses the system services and the
+// program's own statics, and the disk may answer at any moment of a
+// normal end, after they are gone. Only called once the words are safe
+// (saved, or in a rescue copy) and the settings written or given up on.
+int EndOfProgram(int status);
+
 class System {
  public:
   virtual ~System() = default;

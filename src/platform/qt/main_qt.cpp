@@ -26,5 +26,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) parameters.push_back(orvel::NativeBytesToText(argv[i]));
   auto system = orvel::MakePlatformSystem();
   auto toolkit = orvel::MakeQtToolkit();
-  return orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(std::move(parameters)));
+  // Ends at once where a thread is still stuck on a disk, before the
+  // toolkit and the system are destroyed under it.
+  const int status = orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(std::move(parameters)));
+  return orvel::EndOfProgram(status);
 }

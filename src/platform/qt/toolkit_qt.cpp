@@ -33,6 +33,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/toolkit_qt_internal.h"
+#include "platform/system.h"
 
 namespace orvel::qt {
 
@@ -412,8 +413,12 @@ void QtToolkit::OnSessionEnd(std::function<void()> handler) {
     sessionWatched_ = true;
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) { sessionEnd_.Run(); });
     WatchTerminationSignals();
-    // Qt ends the process itself once the handler returns.
-    g_displayLost = [this] { sessionEnd_.Run(); };
+    // Qt ends the process itself once the handler returns (exit(1)); where
+    // a thread is still stuck on a disk, it ends at once here instead.
+    g_displayLost = [this] {
+      sessionEnd_.Run();
+      EndOfProgram(1);
+    };
     g_formerMessageHandler = qInstallMessageHandler(&HearMessage);
   }
 }

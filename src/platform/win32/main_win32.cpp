@@ -18,5 +18,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const orvel::Text commandLine(line, line + std::wcslen(line));
   auto system = orvel::MakePlatformSystem();
   auto toolkit = orvel::MakeWin32Toolkit();
-  return orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(orvel::TokenizeCommandLine(commandLine)));
+  // Ends at once where a thread is still stuck on a disk, before the
+  // toolkit and the system are destroyed under it.
+  const int status = orvel::RunOrvel(*toolkit, *system, orvel::CommandLine(orvel::TokenizeCommandLine(commandLine)));
+  return orvel::EndOfProgram(status);
 }
