@@ -256,7 +256,20 @@ Section "Uninstall"
   ${IfThen} $1 == 1 ${|} Delete "$INSTDIR\LICENSE.txt" ${|}
   Delete "$INSTDIR\orvel.exe"
   Delete "$INSTDIR\Orvel.installed"
+  ; Started as itself, the uninstaller works from a copy in the temporary
+  ; folder while the one that was started ends, and a program's file
+  ; cannot go while it runs: it is tried again for up to five seconds, or
+  ; the folder would stay behind.
+  StrCpy $2 0
   Delete "$INSTDIR\uninstall.exe"
+  ${While} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${If} $2 >= 50
+      ${Break}
+    ${EndIf}
+    Sleep 100
+    IntOp $2 $2 + 1
+    Delete "$INSTDIR\uninstall.exe"
+  ${EndWhile}
   RMDir "$INSTDIR"
 
   ; Apps & features and the Start-menu entry, which the same install made.
