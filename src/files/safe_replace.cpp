@@ -141,7 +141,7 @@ void FinishCutShortSaves(System& system, const Text& folder) {
   }
 }
 
-ReplaceResult ReplaceFile(System& system, const Text& notePath, std::string_view bytes, const ReplaceWay& way,
+ReplaceResult SafeReplace(System& system, const Text& notePath, std::string_view bytes, const ReplaceWay& way,
                           FileStamp* written) {
   // A link stays a link: its target is written, with the temporary file
   // beside the target so that the rename stays on one file system.
@@ -209,7 +209,7 @@ ReplaceResult ReplaceFile(System& system, const Text& notePath, std::string_view
 }
 
 bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes, FileStamp* written) {
-  return ReplaceFile(system, path, bytes, ReplaceWay{}, written) == ReplaceResult::Replaced;
+  return SafeReplace(system, path, bytes, ReplaceWay{}, written) == ReplaceResult::Replaced;
 }
 
 }  // namespace orvel

@@ -51,10 +51,10 @@ struct ReplaceWay {
 // FinishCutShortSaves). No temporary file is left behind. A link is
 // followed to the file it names; a folder, a pipe or a device is never
 // written. `written` gets the stamp of the file written.
-ReplaceResult ReplaceFile(System& system, const Text& path, std::string_view bytes, const ReplaceWay& way,
+ReplaceResult SafeReplace(System& system, const Text& path, std::string_view bytes, const ReplaceWay& way,
                           FileStamp* written = nullptr);
 
-// ReplaceFile for a file with no later write to wait for (the settings
+// SafeReplace for a file with no later write to wait for (the settings
 // at the end, Orvel's own records): written in place when held.
 bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes, FileStamp* written = nullptr);
 

@@ -123,7 +123,7 @@ void RunSave(System& system, SaveJob& job) {
     case VersionCheck::Same: break;
   }
   const ReplaceWay way{job.whenHeld, [&system] { return OrvelPrivateFolder(system, FolderMaking::IfMissing); }};
-  switch (ReplaceFile(system, job.path, job.bytes, way, &job.written)) {
+  switch (SafeReplace(system, job.path, job.bytes, way, &job.written)) {
     case ReplaceResult::Replaced: job.outcome = SaveOutcome::Saved; return;
     case ReplaceResult::Held: job.outcome = SaveOutcome::Held; return;
     case ReplaceResult::Failed: return;

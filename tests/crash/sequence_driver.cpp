@@ -120,7 +120,11 @@ int Main(int argc, char** argv) {
   const Text shared = machine.In(u"notes") + machine.PathSeparator() + u"shared.txt";
   machine.CreateFolder(data);
 
-  power::RecordingSystem recorder(machine, power::Platform{"real", true, true});
+#ifdef _WIN32
+  power::RecordingSystem recorder(machine, power::kWindows);
+#else
+  power::RecordingSystem recorder(machine, power::kPosix);
+#endif
   const bool checking = argc == 5;
   System& system = checking ? static_cast<System&>(recorder) : machine;
   const Text notThere = machine.In(u"orvel-sequence-mark");
