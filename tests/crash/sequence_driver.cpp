@@ -52,15 +52,6 @@ class Machine final : public ForwardingSystem {
   Text root_;
 };
 
-std::string OldText() {
-  std::string text;
-  for (int line = 0; line < 290; ++line) {
-    char row[20];
-    std::snprintf(row, sizeof row, "old words %04d\r\n", line);
-    text += row;
-  }
-  return text;
-}
 
 void Put(System& system, const Text& path, const std::string& bytes) {
   auto file = system.OpenFile(path, {FileAccess::Write, kShareRead, FileDisposition::CreateAlways});
@@ -131,7 +122,7 @@ int Main(int argc, char** argv) {
   std::function<void(Run&)> act;
   std::unique_ptr<Run> run;
   if (path == "note save") {
-    Put(machine, note, OldText());
+    Put(machine, note, power::OldText());
     Run(machine, {note}).Close();
     run = std::make_unique<Run>(system);
     run->Type();
@@ -144,7 +135,7 @@ int Main(int argc, char** argv) {
     run = std::make_unique<Run>(system);
     act = [](Run& r) { ShutDown(r.state); };
   } else if (path == "rescue copy") {
-    Put(machine, shared, OldText());
+    Put(machine, shared, power::OldText());
     Run(machine, {shared}).Close();
     run = std::make_unique<Run>(system);
     run->Type();

@@ -39,16 +39,6 @@ const Text kOtherName = kData + u"also todo.txt";
 const Text kShared = kNotes + u"\\shared.txt";
 const Text kPrivate = u"C:\\Users\\u\\AppData\\Local\\Orvel";
 
-// Large enough to be written in several pieces of 512 bytes and of 4,096.
-std::string OldText() {
-  std::string text;
-  for (int line = 0; line < 290; ++line) {
-    char row[20];
-    std::snprintf(row, sizeof row, "old words %04d\r\n", line);
-    text += row;
-  }
-  return text;
-}
 
 // The program on a machine whose calls are recorded.
 struct World {
@@ -143,6 +133,16 @@ std::string SaveNote(World& w) {
   return {};
 }
 
+// The note, typed in, and another program holds it without sharing its
+// deletion.
+void HoldTypedNote(World& w) {
+  w.machine.AddFile(kNote, OldText());
+  RunOnce(w.machine, {kNote});
+  w.Start();
+  SaveNote(w);
+  w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
+}
+
 const Path kPaths[] = {
     {"note save", kNote,
      [](World& w) {
@@ -173,13 +173,7 @@ const Path kPaths[] = {
      },
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"note held by another program", kNote,
-     [](World& w) {
-       w.machine.AddFile(kNote, OldText());
-       RunOnce(w.machine, {kNote});
-       w.Start();
-       SaveNote(w);
-       w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
-     },
+     HoldTypedNote,
      [](World& w) {
        // Tried again within the save and at the next tick; written in
        // place once it has been held for a while.
@@ -194,13 +188,7 @@ const Path kPaths[] = {
      },
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"leaving a note held by another program", kNote,
-     [](World& w) {
-       w.machine.AddFile(kNote, OldText());
-       RunOnce(w.machine, {kNote});
-       w.Start();
-       SaveNote(w);
-       w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
-     },
+     HoldTypedNote,
      [](World& w) {
        w.toolkit.EndSession();
        return !w.state.marked;

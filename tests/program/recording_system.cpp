@@ -1,6 +1,7 @@
 #include "recording_system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 
@@ -131,6 +132,16 @@ bool RecordingSystem::CreateFolder(const Text& path) {
   Record(Made(OpKind::CreateFolder, key));
   if (platform_.flushesFolderAfterCreate) Record(Made(OpKind::FlushFolder, FolderOf(key)));
   return true;
+}
+
+std::string OldText() {
+  std::string text;
+  for (int line = 0; line < 290; ++line) {
+    char row[20];
+    std::snprintf(row, sizeof row, "old words %04d\r\n", line);
+    text += row;
+  }
+  return text;
 }
 
 std::vector<std::string> SequenceLines(const Disk& before, const std::vector<Op>& ops, const Roles& roles) {

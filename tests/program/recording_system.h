@@ -80,6 +80,11 @@ class RecordingSystem final : public ForwardingSystem {
   std::optional<std::size_t> failCall_;
 };
 
+// The text of the note a path starts from, the same on the fake machine
+// and on the real one: large enough to be written in several pieces of
+// 512 bytes and of 4,096.
+std::string OldText();
+
 // The folders of a machine by the parts they play: a path under one is
 // written with its role ("data", "notes", "private", ...) in its place.
 using Roles = std::vector<std::pair<std::string, std::string>>;  // path key, role
