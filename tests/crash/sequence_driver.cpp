@@ -148,6 +148,10 @@ int Main(int argc, char** argv) {
   machine.RemoveFile(notThere);
   recorder.Start();
   act(*run);
+  // The settings are written aside and waited for a second at most: a
+  // slow machine's write is waited for to its end, so that every call is
+  // seen.
+  if (run->state.settingsWrite) run->state.settingsWrite->WaitDone(60'000);
   recorder.Stop();
   machine.RemoveFile(notThere);
   if (!checking) return 0;
