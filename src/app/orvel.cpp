@@ -160,6 +160,22 @@ void EndOfSession(ProgramState& state) {
   }
 }
 
+// What a power cut stopped in the other folders Orvel writes in: the
+// rescue copies' (the documents and the temporary folder), and the folder
+// of the note remembered, the one saved last, which a note named at the
+// start would leave unvisited. The note shown is finished as it loads.
+void FinishCutShortWorkElsewhere(ProgramState& state) {
+  System& system = state.system;
+  Text folders[] = {DocumentsFolderPath(system), AsFolderPath(system, system.TemporaryFolder().value_or(Text())),
+                    NamesANote(state.notePath) ? PathFolder(system.ResolveLinks(state.notePath)) : Text()};
+  for (std::size_t i = 0; i < std::size(folders); ++i) {
+    // Each folder once: the data folder and Orvel's own were finished.
+    const bool seen = folders[i].empty() || folders[i] == AsFolderPath(system, state.dataFolder) ||
+                      std::find(folders, folders + i, folders[i]) != folders + i;
+    if (!seen) FinishCutShortSaves(system, folders[i]);
+  }
+}
+
 void BindHandlers(ProgramState& state) {
   EventModel& events = state.toolkit.Events();
   events.Bind({kControlEvent, kMainWindow, kEditor, kEditChanged}, [&state] {
@@ -185,11 +201,15 @@ void StartUp(ProgramState& state, CommandLine& commandLine) {
   const DataFolders folders = ResolveDataFolder(state.system);
   state.dataFolder = folders.folder;
   // A save of the settings or of a note that a power cut stopped is
-  // finished before anything is read.
+  // finished before anything is read: first the whole copies of notes
+  // whose folders took no new file, and Orvel's own records, in its
+  // private folder; then the data folder.
+  FinishCutShortSaves(state.system, OrvelPrivateFolder(state.system, FolderMaking::Never));
   FinishCutShortSaves(state.system, state.dataFolder);
   OpenSettings(state.settings, state.system, state.dataFolder + kSettingsFileName);
   CarryOverSettings(state, folders.passedOver);
   state.notePath = ReadSetting(state.settings, kNoteSetting);
+  FinishCutShortWorkElsewhere(state);
   state.themeName = ReadSetting(state.settings, kThemeSetting);
   CountRun(state);
 

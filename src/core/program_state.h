@@ -35,6 +35,11 @@ inline constexpr int kErrandPeriod = 15;  // milliseconds
 // and the last save); a disk that has not answered by then is taken for
 // one that cannot be written.
 inline constexpr std::int64_t kLeaveWait = 3000;  // milliseconds
+// A note that another program holds without sharing its deletion cannot
+// be replaced: each tick's save tries again. Once saves have found it held
+// this long, the save writes it in place from its whole copy; leaving the
+// note does so at once.
+inline constexpr std::int64_t kHeldWait = 5000;  // milliseconds
 // A place for a rescue copy, or the settings file at the end, that has not
 // answered within this long is passed over.
 inline constexpr std::int64_t kPlaceWait = 1000;  // milliseconds
@@ -100,6 +105,11 @@ struct ProgramState {
   std::uint64_t changes = 0;  // the editor's changes so far, counted by TrackChange
 
   std::vector<Errand> errands;  // in flight, the oldest first
+  // The note that saves found held by another program, and since when
+  // (the system's clock at the first of them); empty once a save went
+  // through.
+  Text heldPath;
+  std::int64_t heldSince = 0;
   std::shared_ptr<AsideWork> settingsWrite;  // the last write of the settings file
 
   bool marked = false;        // the editor holds changes that are not on disk

@@ -4,15 +4,19 @@
 
 namespace orvel {
 
+Text HashMark(TextView text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char byte : TextToUtf8(Text(text))) hash = (hash ^ byte) * 1099511628211ull;
+  Text mark;
+  for (int shift = 60; shift >= 0; shift -= 4) mark.push_back(u"0123456789abcdef"[(hash >> shift) & 15]);
+  return mark;
+}
+
 Text OwnPathBeside(const Text& path, TextView ending) {
   Text name = PathFileName(path);
   auto bytes = [](const Text& part) { return TextToUtf8(part).size(); };
   if (1 + bytes(name) + bytes(Text(ending)) <= kLongestName) return PathFolder(path) + u"." + name + Text(ending);
-  // FNV-1a of the whole name, in hexadecimal.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char byte : TextToUtf8(name)) hash = (hash ^ byte) * 1099511628211ull;
-  Text mark = u"~";
-  for (int shift = 60; shift >= 0; shift -= 4) mark.push_back(u"0123456789abcdef"[(hash >> shift) & 15]);
+  const Text mark = u"~" + HashMark(name);
   while (!name.empty() && 1 + bytes(name) + bytes(mark) + bytes(Text(ending)) > kLongestName) {
     name.pop_back();
     if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();  // a whole pair

@@ -34,6 +34,10 @@ Text MakeNewFile(System& system, const std::function<Text(int)>& nameFor, const 
 // that two files still get two names.
 Text OwnPathBeside(const Text& path, TextView ending);
 
+// Sixteen hexadecimal digits made from the text (FNV-1a of its UTF-8):
+// two texts, two marks, as near as a name needs.
+Text HashMark(TextView text);
+
 // Where the bytes of a file wait until they are whole and flushed:
 // ".name.orvel-save" beside it. Only Orvel makes such names.
 Text TemporaryPath(const Text& path);

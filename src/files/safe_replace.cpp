@@ -46,7 +46,44 @@ bool WriteInPlaceFromCopy(System& system, const Text& path, const Text& whole, s
   return done == InPlace::Written;
 }
 
+// The file's folder takes no new file: its whole new text goes to a
+// folder of Orvel's own first, where the next start finds it whatever the
+// write in place leaves.
+ReplaceResult WriteInPlaceFromAwayCopy(System& system, const Text& path, std::string_view bytes, const Text& folder,
+                                       FileStamp* written) {
+  if (folder.empty()) return ReplaceResult::Failed;
+  const Text away = AwayCopyPath(folder, path);
+  const Text temp = TemporaryPath(away);
+  auto file = OpenOwnFile(system, temp, true);
+  if (!file) return ReplaceResult::Failed;
+  const bool complete = file->Write(TextToUtf8(path) + '\0') && file->Write(bytes) && file->FlushToDisk();
+  file.reset();
+  if (!complete || !system.ReplaceAtomically(temp, away)) {
+    system.RemoveFile(temp);
+    return ReplaceResult::Failed;
+  }
+  return WriteInPlaceFromCopy(system, path, away, bytes, written) ? ReplaceResult::Replaced : ReplaceResult::Failed;
+}
+
+// A whole copy in Orvel's own folder: written into its file, then gone.
+void FinishAwayCopy(System& system, const Text& away) {
+  auto copy = system.OpenFile(away, {FileAccess::Read, kShareRead, FileDisposition::OpenExisting});
+  std::string held;
+  if (!copy || !copy->Read((std::size_t{1} << 30) + 65536, held)) return;
+  copy.reset();
+  const std::size_t end = held.find('\0');
+  // Only ever named once whole: one without its path is no copy of Orvel's.
+  if (end == std::string::npos) return;
+  const Text path = Utf8ToText(held.substr(0, end));
+  if (system.Inspect(path).kind != PathKind::File) return;  // its disk may come back
+  if (WriteInPlace(system, path, std::string_view(held).substr(end + 1), nullptr) == InPlace::Written) {
+    system.RemoveFile(away);
+  }
+}
+
 }  // namespace
+
+Text AwayCopyPath(const Text& folder, const Text& path) { return folder + u"." + HashMark(path) + u".orvel-away"; }
 
 Text WholeCopyPath(const Text& path) { return OwnPathBeside(path, u".orvel-whole"); }
 
@@ -72,7 +109,7 @@ void FinishCutShortWrite(System& system, const Text& notePath) {
 
 void FinishCutShortSaves(System& system, const Text& folder) {
   if (folder.empty()) return;
-  const Text saveEnd = u".orvel-save", wholeEnd = u".orvel-whole";
+  const Text saveEnd = u".orvel-save", wholeEnd = u".orvel-whole", awayEnd = u".orvel-away";
   const std::vector<Text> names = system.FolderEntries(folder);
   for (const Text& name : names) {
     if (name.size() < 2 || name.front() != u'.') continue;  // only Orvel names files so
@@ -88,6 +125,8 @@ void FinishCutShortSaves(System& system, const Text& folder) {
         }
       }
       if (!file.empty()) FinishCutShortWrite(system, file);
+    } else if (name.ends_with(awayEnd)) {
+      FinishAwayCopy(system, folder + name);
     } else if (name.ends_with(saveEnd)) {
       // A file being written now is held open without sharing, by this
       // Orvel or another: only one that nobody holds is left over. A save
@@ -102,19 +141,24 @@ void FinishCutShortSaves(System& system, const Text& folder) {
   }
 }
 
-bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view bytes, FileStamp* written) {
+ReplaceResult SafeReplace(System& system, const Text& notePath, std::string_view bytes, const ReplaceWay& way,
+                          FileStamp* written) {
   // A link stays a link: its target is written, with the temporary file
   // beside the target so that the rename stays on one file system.
   const Text path = system.ResolveLinks(notePath);
   const PathKind kind = system.Inspect(path).kind;
-  if (kind == PathKind::Folder || kind == PathKind::Special) return false;  // only files are notes
+  if (kind == PathKind::Folder || kind == PathKind::Special) return ReplaceResult::Failed;  // only files are notes
   const Text temp = TemporaryPath(path);
   auto file = OpenOwnFile(system, temp, kind == PathKind::File);
   // No file can be made beside the note (its folder takes none): it is
-  // never written over without its whole new text on the disk beside it,
-  // so the save fails, the note keeps its mark, and leaving it puts the
-  // words in a rescue copy.
-  if (!file) return false;
+  // never written over without its whole new text on the disk where the
+  // next start finds it, Orvel's own folder. Where there is none, the save
+  // fails, the note keeps its mark, and leaving it puts the words in a
+  // rescue copy.
+  if (!file) {
+    if (kind != PathKind::File || !way.copyFolder) return ReplaceResult::Failed;
+    return WriteInPlaceFromAwayCopy(system, path, bytes, way.copyFolder(), written);
+  }
   const bool complete = file->Write(bytes) && file->FlushToDisk();
   file.reset();
   // The stamp of these bytes, taken before they become the note: a write
@@ -122,36 +166,50 @@ bool ReplaceFileSafely(System& system, const Text& notePath, std::string_view by
   const FileStamp stamp = system.Inspect(temp);
   if (!complete) {
     system.RemoveFile(temp);  // a full disk, say: the note stays as it was
-    return false;
+    return ReplaceResult::Failed;
   }
   if (kind == PathKind::Missing) {
     // Nothing to replace: the note is made in one step.
     if (!system.ReplaceAtomically(temp, path)) {
       system.RemoveFile(temp);
-      return false;
+      return ReplaceResult::Failed;
     }
     if (written) *written = stamp;
-    return true;
+    return ReplaceResult::Replaced;
   }
   // The whole new text goes beside the note under a name that says so
   // before the note is touched. A power cut may cut a replacement short
   // (Windows does not promise one step on the disk: the old note may be
   // gone before the new one has its name), a note with other names (hard
-  // links) is written in place, and so is one that another program holds
-  // without sharing its deletion: whatever the note is left as, the next
-  // start finishes the write from that copy.
+  // links) is written in place, and so may be one that another program
+  // holds without sharing its deletion: whatever the note is left as, the
+  // next start finishes the write from that copy.
   const Text whole = WholeCopyPath(path);
   if (!system.ReplaceAtomically(temp, whole)) {
     system.RemoveFile(temp);
-    return false;
+    return ReplaceResult::Failed;
   }
   // A rename would give this name a new file and leave the old text under
-  // the others.
-  if (system.LinkCount(path) <= 1 && system.ReplaceAtomically(whole, path)) {
-    if (written) *written = stamp;
-    return true;
+  // the others: such a note is written in place at once.
+  if (system.LinkCount(path) <= 1) {
+    for (int attempt = 1; attempt <= kReplaceTries; ++attempt) {
+      if (attempt > 1) system.Pause(kReplacePause);
+      if (system.ReplaceAtomically(whole, path)) {
+        if (written) *written = stamp;
+        return ReplaceResult::Replaced;
+      }
+    }
+    if (way.whenHeld == WhenHeld::Fail) {
+      // Left as it was; the whole copy goes, and a later write tries again.
+      system.RemoveFile(whole);
+      return ReplaceResult::Held;
+    }
   }
-  return WriteInPlaceFromCopy(system, path, whole, bytes, written);
+  return WriteInPlaceFromCopy(system, path, whole, bytes, written) ? ReplaceResult::Replaced : ReplaceResult::Failed;
+}
+
+bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes, FileStamp* written) {
+  return SafeReplace(system, path, bytes, ReplaceWay{}, written) == ReplaceResult::Replaced;
 }
 
 }  // namespace orvel

@@ -116,4 +116,16 @@ Text NewNoteName(System& system, const Text& dataFolder) {
   return nameFor(1);
 }
 
+Text OrvelPrivateFolder(System& system, FolderMaking making) {
+  const Text base = system.PrivateDataFolder().value_or(Text());
+  if (base.empty()) return {};
+  const Text folder = AsFolderPath(system, base) + kAppTitle;
+  if (making == FolderMaking::IfMissing) {
+    CreateMissingFolder(system, PathFolder(base));
+    CreateMissingFolder(system, base);
+    CreateMissingFolder(system, folder);
+  }
+  return AsFolderPath(system, folder);
+}
+
 }  // namespace orvel

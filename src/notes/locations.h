@@ -40,6 +40,15 @@ DataFolders ResolveDataFolder(System& system);
 // bytes, the end of the stem cut first, the stamp always kept.
 Text DatedCopyName(TextView folder, TextView fileName, TextView words, const LocalDateTime& time, int attempt);
 
+enum class FolderMaking { IfMissing, Never };
+
+// Orvel's folder in the user's private data folder (rescue records, the
+// whole copy of a note whose folder takes no new file), made where it is
+// missing when something is to be written there (a new user's
+// ~/.local/state may not be there yet), with a separator at the end;
+// empty where the platform names none.
+Text OrvelPrivateFolder(System& system, FolderMaking making);
+
 // The data folder, "note_", the present moment as %yyyy%mm%dd_%hh%ii%ss,
 // and ".orv".
 Text NewNoteName(System& system, const Text& dataFolder);

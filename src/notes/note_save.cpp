@@ -7,6 +7,7 @@
 #include "files/path_text.h"
 #include "files/safe_replace.h"
 #include "notes/errands.h"
+#include "notes/locations.h"
 #include "notes/note_encoder.h"
 #include "notes/note_hash.h"
 #include "notes/note_rules.h"
@@ -86,7 +87,7 @@ std::string NoteBytesFor(const ProgramState& state, const Text& text) {
 
 namespace {
 
-enum class SaveOutcome { Saved, OtherVersion, Failed };
+enum class SaveOutcome { Saved, OtherVersion, Held, Failed };
 
 // Another writer's version that a save replaces: kept beside the note
 // first, or already merged into the text the save writes.
@@ -101,6 +102,7 @@ struct SaveJob {
   std::string bytes;
   NoteVersion version;            // as remembered; moved on when touched, kept or merged
   std::optional<Replaced> other;  // another writer's version the save may replace
+  WhenHeld whenHeld = WhenHeld::Fail;
   SaveOutcome outcome = SaveOutcome::Failed;
   FileStamp written;
   OtherVersion found;  // the version found on disk, where it is another writer's
@@ -120,7 +122,12 @@ void RunSave(System& system, SaveJob& job) {
     case VersionCheck::Failed: return;
     case VersionCheck::Same: break;
   }
-  if (ReplaceFileSafely(system, job.path, job.bytes, &job.written)) job.outcome = SaveOutcome::Saved;
+  const ReplaceWay way{job.whenHeld, [&system] { return OrvelPrivateFolder(system, FolderMaking::IfMissing); }};
+  switch (SafeReplace(system, job.path, job.bytes, way, &job.written)) {
+    case ReplaceResult::Replaced: job.outcome = SaveOutcome::Saved; return;
+    case ReplaceResult::Held: job.outcome = SaveOutcome::Held; return;
+    case ReplaceResult::Failed: return;
+  }
 }
 
 // The text a save writes, where it is not the editor's text encoded as
@@ -130,7 +137,8 @@ struct Written {
   std::string bytes;
 };
 
-void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional<Written> written = std::nullopt);
+void StartSave(ProgramState& state, SaveTime when, std::optional<Replaced> other,
+               std::optional<Written> written = std::nullopt);
 
 // Another writer's version was found where the save was to go. Where the
 // two changed different lines, the editor shows the merge, and the merge
@@ -145,7 +153,7 @@ void TakeInOtherVersion(ProgramState& state, OtherVersion other) {
   const bool merged = merge.clean && shown;
   std::optional<Written> written;
   if (shown) written = Written{std::move(*shown), std::move(merge.bytes)};
-  StartSave(state, Replaced{std::move(other), merged}, std::move(written));
+  StartSave(state, SaveTime::Tick, Replaced{std::move(other), merged}, std::move(written));
 }
 
 // On the window's thread, with what the save found. `text` is the editor's
@@ -155,6 +163,12 @@ void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, st
   // is no longer shown.
   if (state.version != before) return;
   state.version = job.version;  // the note touched, or another version kept beside it
+  if (job.outcome != SaveOutcome::Held) {
+    state.heldPath.clear();
+  } else if (state.heldPath != job.path) {
+    state.heldPath = job.path;
+    state.heldSince = state.system.MonotonicMilliseconds();
+  }
   switch (job.outcome) {
     case SaveOutcome::Saved: {
       const auto length = static_cast<std::int32_t>(text.size());
@@ -175,6 +189,7 @@ void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, st
         return;
       }
       break;
+    case SaveOutcome::Held:
     case SaveOutcome::Failed: break;
   }
   // Nothing reached the disk: the note stays marked for the next tick, and
@@ -182,9 +197,13 @@ void FinishSave(ProgramState& state, SaveJob& job, const NoteVersion& before, st
   SetNoteTitle(state, true);
 }
 
-void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional<Written> written) {
+void StartSave(ProgramState& state, SaveTime when, std::optional<Replaced> other, std::optional<Written> written) {
   const Text& path = SaveTarget(state);
   if (!state.marked || ErrandInFlight(state, path)) return;
+  // Another program that holds the note is given a few ticks to let go
+  // before the note is written in place; one leaving it gets no more.
+  const bool heldLong =
+      state.heldPath == path && state.system.MonotonicMilliseconds() - state.heldSince >= kHeldWait;
   // A note past its limit is saved whole all the same, and opens again:
   // the title says how far past it is.
   Text text = written ? std::move(written->text) : state.toolkit.ControlText(kMainWindow, kEditor);
@@ -193,6 +212,7 @@ void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional
   job->bytes = written ? std::move(written->bytes) : NoteBytesFor(state, text);
   job->version = state.version;
   job->other = std::move(other);
+  job->whenHeld = when == SaveTime::Leaving || heldLong ? WhenHeld::WriteInPlace : WhenHeld::Fail;
   System& system = state.system;
   StartErrand(
       state, path, [&system, job] { RunSave(system, *job); },
@@ -203,7 +223,7 @@ void StartSave(ProgramState& state, std::optional<Replaced> other, std::optional
 
 }  // namespace
 
-void SaveMarkedNote(ProgramState& state) { StartSave(state, std::nullopt); }
+void SaveMarkedNote(ProgramState& state, SaveTime when) { StartSave(state, when, std::nullopt); }
 
 void AutoSave(ProgramState& state) {
   if (state.warningOpen) return;  // the save goes on once the box is closed

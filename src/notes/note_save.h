@@ -45,10 +45,16 @@ const Text& SaveTarget(const ProgramState& state);
 // text is unchanged, the rest written afresh.
 std::string NoteBytesFor(const ProgramState& state, const Text& text);
 
+// When a save is made: at a tick, a later tick follows; leaving the note,
+// none does.
+enum class SaveTime { Tick, Leaving };
+
 // Starts the save of a marked note aside, as the tick would, unless disk
 // work for it is in flight. The mark clears once the save is done, if
-// nothing was typed meanwhile; a save that fails keeps it.
-void SaveMarkedNote(ProgramState& state);
+// nothing was typed meanwhile; a save that fails keeps it. A note that
+// another program holds is written in place only when leaving it, or once
+// saves have found it held for kHeldWait.
+void SaveMarkedNote(ProgramState& state, SaveTime when = SaveTime::Tick);
 
 // The size warning, shown while ticks hold back.
 void ShowSizeWarning(ProgramState& state);

@@ -14,24 +14,6 @@ namespace orvel {
 
 namespace {
 
-enum class Making { IfMissing, Never };
-
-// Orvel's folder in the user's private data folder, made where it is
-// missing when something is to be written there (a new user's
-// ~/.local/state may not be there yet); empty where the platform names
-// none.
-Text PrivateFolder(System& system, Making making) {
-  const Text base = system.PrivateDataFolder().value_or(Text());
-  if (base.empty()) return {};
-  const Text folder = AsFolderPath(system, base) + kAppTitle;
-  if (making == Making::IfMissing) {
-    CreateMissingFolder(system, PathFolder(base));
-    CreateMissingFolder(system, base);
-    CreateMissingFolder(system, folder);
-  }
-  return AsFolderPath(system, folder);
-}
-
 Text TemporaryFolderPath(System& system) { return AsFolderPath(system, system.TemporaryFolder().value_or(Text())); }
 
 // The places, in order: the lasting ones first.
@@ -48,7 +30,7 @@ Text ReachPlace(System& system, Place place, const Text& dataFolder) {
       CreateMissingFolder(system, dataFolder);
       return AsFolderPath(system, dataFolder);
     case Place::Documents: return DocumentsFolderPath(system);
-    case Place::Private: return PrivateFolder(system, Making::IfMissing);
+    case Place::Private: return OrvelPrivateFolder(system, FolderMaking::IfMissing);
     case Place::Temporary: return TemporaryFolderPath(system);
   }
   return {};
@@ -57,8 +39,8 @@ Text ReachPlace(System& system, Place place, const Text& dataFolder) {
 // The record of rescue copies that no start has shown yet: one full path a
 // line, in Orvel's private folder, which outlasts a data folder that is
 // gone or cannot be written.
-Text RecordPath(System& system, Making making) {
-  const Text folder = PrivateFolder(system, making);
+Text RecordPath(System& system, FolderMaking making) {
+  const Text folder = OrvelPrivateFolder(system, making);
   return folder.empty() ? Text() : folder + u"rescue copies.txt";
 }
 
@@ -88,7 +70,7 @@ void WriteRecord(System& system, const Text& record, const std::vector<Text>& co
 }
 
 void RecordRescueCopy(System& system, const Text& copy) {
-  const Text record = RecordPath(system, Making::IfMissing);
+  const Text record = RecordPath(system, FolderMaking::IfMissing);
   if (record.empty()) return;
   std::vector<Text> copies = ReadRecord(system, record);
   copies.push_back(copy);
@@ -133,9 +115,8 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
 Text TakeRecordedRescueCopy(ProgramState& state) {
   System& system = state.system;
   // Only looked at: a start that finds no record makes no folder. A write
-  // of the record that a power cut stopped is finished first.
-  FinishCutShortSaves(system, PrivateFolder(system, Making::Never));
-  const Text record = RecordPath(system, Making::Never);
+  // of the record that a power cut stopped was finished at the start.
+  const Text record = RecordPath(system, FolderMaking::Never);
   if (record.empty() || system.Inspect(record).kind != PathKind::File) return {};
   std::vector<Text> copies = ReadRecord(system, record);
   // A copy the user removed or moved meanwhile is no longer waiting.
@@ -157,7 +138,7 @@ LeaveResult SecureNoteBeforeLeaving(ProgramState& state) {
   const std::int64_t deadline = state.system.MonotonicMilliseconds() + kLeaveWait;
   const Text note = SaveTarget(state);
   if (SettleErrands(state, note, deadline) && state.marked) {
-    SaveMarkedNote(state);
+    SaveMarkedNote(state, SaveTime::Leaving);
     SettleErrands(state, note, deadline);
   }
   if (!state.marked) return {Leaving::Safe, {}};

@@ -46,6 +46,10 @@ class ThreadWork final : public AsideWork {
 
 }  // namespace
 
+void PauseThread(std::int64_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 std::shared_ptr<AsideWork> StartOnThread(std::function<void()> work) {
   auto state = std::make_shared<ThreadWork>();
   // Detached: a thread stuck on a disk that hangs must not hold up the

@@ -43,6 +43,7 @@ class ForwardingSystem : public System {
   const Charset& LegacyCharset() override { return next_.LegacyCharset(); }
   LocalDateTime LocalTime() override { return next_.LocalTime(); }
   std::int64_t MonotonicMilliseconds() override { return next_.MonotonicMilliseconds(); }
+  void Pause(std::int64_t milliseconds) override { next_.Pause(milliseconds); }
   // On the inner system's terms (a fake disk's clock and delays); the work
   // itself calls whatever system it was given, this wrapper included.
   std::shared_ptr<AsideWork> StartAside(std::function<void()> work) override {

@@ -133,6 +133,9 @@ std::shared_ptr<AsideWork> StartOnThread(std::function<void()> work);
 // (saved, or in a rescue copy) and the settings written or given up on.
 int EndOfProgram(int status);
 
+// Puts the calling thread to sleep for this long.
+void PauseThread(std::int64_t milliseconds);
+
 class System {
  public:
   virtual ~System() = default;
@@ -281,6 +284,11 @@ class System {
   // Milliseconds of a monotonic clock that counts from the start of the
   // system, not of the program.
   virtual std::int64_t MonotonicMilliseconds() = 0;
+
+  // Waits this long on the calling thread: only aside, never on the
+  // window's thread (a save that gives another program a moment to let go
+  // of the note).
+  virtual void Pause(std::int64_t milliseconds) { PauseThread(milliseconds); }
 
   // Starts work that uses this system's files away from the calling
   // thread: every call of a System may be made from any thread. A work

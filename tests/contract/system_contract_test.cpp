@@ -11,6 +11,8 @@
 
 #include "core/dates.h"
 #include "files/path_text.h"
+#include "files/safe_replace.h"
+#include "platform/forwarding_system.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "save_and_wait.h"
@@ -622,6 +624,58 @@ TEST(PlatformSystem, ReplaceAtomicallyFailsWhileTheTargetIsHeldWithoutDeleteShar
   system->OpenFile(note, kReadShareAll)->ReadToEnd(bytes);
   EXPECT_EQ(bytes, "old");
   EXPECT_TRUE(system->ReplaceAtomically(temp, note));
+  std::filesystem::remove_all(folder);
+}
+
+// A save of a note that another program holds without sharing deletion:
+// the replacement is tried again within the save, and the note is left as
+// it was (WhenHeld::Fail) or written in place from its whole copy, with
+// the other program's handle still open. Nothing of Orvel's stays beside.
+TEST(PlatformSystem, ANoteHeldWithoutDeleteSharingIsTriedAgainThenLeftOrWrittenInPlace) {
+  // Lets go of the note at the first pause between tries, where asked to.
+  struct LetGo final : ForwardingSystem {
+    using ForwardingSystem::ForwardingSystem;
+    void Pause(std::int64_t milliseconds) override {
+      ++pauses;
+      if (letGo) holder.reset();
+      ForwardingSystem::Pause(milliseconds);
+    }
+    std::unique_ptr<File> holder;
+    bool letGo = false;
+    int pauses = 0;
+  };
+  auto real = MakePlatformSystem();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvel-save-held";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const Text note = (folder / "note.txt").u16string();
+  const struct {
+    const char* name;
+    WhenHeld whenHeld;
+    bool letGo;
+    ReplaceResult result;
+    const char* after;
+  } cases[] = {
+      {"let go between tries", WhenHeld::Fail, true, ReplaceResult::Replaced, "new"},
+      {"held through every try", WhenHeld::Fail, false, ReplaceResult::Held, "old"},
+      {"held, written in place", WhenHeld::WriteInPlace, false, ReplaceResult::Replaced, "new"},
+  };
+  for (const auto& c : cases) {
+    LetGo system(*real);
+    system.OpenFile(note, kCreate)->Write("old");
+    system.holder = system.OpenFile(note, kReadShareAll);
+    ASSERT_TRUE(system.holder) << c.name;
+    system.letGo = c.letGo;
+    EXPECT_EQ(SafeReplace(system, note, "new", ReplaceWay{c.whenHeld, {}}), c.result) << c.name;
+    EXPECT_EQ(system.pauses, c.letGo ? 1 : kReplaceTries - 1) << c.name;
+    system.holder.reset();
+    std::string bytes;
+    system.OpenFile(note, kReadShareAll)->ReadToEnd(bytes);
+    EXPECT_EQ(bytes, c.after) << c.name;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().filename(), "note.txt") << c.name;
+    }
+  }
   std::filesystem::remove_all(folder);
 }
 

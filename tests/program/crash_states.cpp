@@ -34,8 +34,10 @@ void Apply(Disk& disk, const Op& op, const Variant& parts) {
       return;
     }
     case OpKind::Write: {
-      const auto file = disk.files.find(op.file);
-      if (file == disk.files.end()) return;
+      // A file whose name did not reach the disk may hold data all the
+      // same (a later rename may give it a name); one that no name leads
+      // to is dropped at the end.
+      const auto file = disk.files.try_emplace(op.file).first;
       for (const auto& [from, to] : parts) {
         std::string& bytes = file->second;
         const std::size_t at = op.offset + from;
@@ -48,11 +50,12 @@ void Apply(Disk& disk, const Op& op, const Variant& parts) {
       if (const auto file = disk.files.find(op.file); file != disk.files.end()) file->second.resize(op.offset, '\0');
       return;
     case OpKind::Rename: {
+      // The file the name led to when the call was made: a rename moves
+      // that file, whether or not the name it came from reached the disk.
       const auto from = disk.names.find(op.path);
-      if (from == disk.names.end()) return;
-      const std::uint64_t file = from->second;
-      disk.names.erase(from);
-      disk.names[op.target] = file;
+      if (from != disk.names.end() && from->second == op.file) disk.names.erase(from);
+      disk.names[op.target] = op.file;
+      disk.files.try_emplace(op.file);
       return;
     }
     case OpKind::Remove:

@@ -32,7 +32,7 @@ struct Op {
   OpKind kind = OpKind::Write;
   std::string path;
   std::string target;
-  std::uint64_t file = 0;   // which file (an inode)
+  std::uint64_t file = 0;   // which file (an inode); for a rename, the one it moves
   std::size_t offset = 0;   // a write's offset, a truncation's size
   std::string bytes;
   // A rename that is on the disk when its call returns (Windows'

@@ -287,20 +287,32 @@ TEST_F(LoadingTest, NewNoteIsAnEmptyTimeStampedFileAtOnce) {
 
 // What saves that a power cut stopped left in a folder, for any note in it:
 // each whole copy takes its note's place, every temporary file nobody
-// holds goes, and nothing else is touched, at the start (the data folder)
-// and at a load (the note's folder).
+// holds goes, and nothing else is touched, in every folder Orvel writes
+// in: at the start the data folder, Orvel's private folder, the rescue
+// copies' folders and the folder of the note saved last, even when the
+// start shows another note; at a load the note's folder.
 TEST(Loading, WhatCutShortSavesLeftIsFinishedForEveryNoteInTheFolder) {
+  const Text elsewhere = u"C:\\elsewhere\\";
   const struct {
     const char* name;
     Text folder;
-    bool atStart;  // else when a note in that folder is opened
+    bool onAnother;  // the start shows a note in C:\notes; else the one remembered
   } cases[] = {
-      {"the data folder, at the start", kDataFolder, true},
-      {"the note's folder, at a load", u"C:\\notes\\", false},
+      {"the data folder, at the start", kDataFolder, false},
+      {"the note's folder, at a load", u"C:\\notes\\", true},
+      {"Orvel's private folder", u"C:\\Users\\u\\AppData\\Local\\Orvel\\", true},
+      {"the documents folder", u"C:\\Users\\u\\Documents\\", true},
+      {"the temporary folder", u"C:\\Users\\u\\AppData\\Local\\Temp\\", true},
+      {"the folder of the note saved last", elsewhere, true},
   };
   for (const auto& c : cases) {
     Harness h;
     const Text f = c.folder;
+    h.system.AddFolder(f);
+    // A run that saved a note in another folder last.
+    h.Put(elsewhere + u"last.txt", "last");
+    h.Start({elsewhere + u"last.txt"});
+    h.Close();
     h.Put(f + u"a.txt", "old a");
     h.Put(f + u".a.txt.orvel-whole", "new a");      // cut after the whole copy was made
     h.Put(f + u".b.txt.orvel-whole", "new b");      // cut with the old b gone (Windows)
@@ -312,12 +324,11 @@ TEST(Loading, WhatCutShortSavesLeftIsFinishedForEveryNoteInTheFolder) {
     // The user's own files, whatever their names.
     h.Put(f + u"e.orvel-save", "mine");
     h.Put(f + u".hidden", "mine");
-    if (c.atStart) {
-      h.Start();
-    } else {
-      h.Put(u"C:\\notes\\shown.txt", "shown");
-      h.Start({u"C:\\notes\\shown.txt"});
-    }
+    FakeToolkit toolkit(h.system);
+    ProgramState state(toolkit, h.system);
+    h.Put(u"C:\\notes\\shown.txt", "shown");
+    CommandLine line(c.onAnother ? std::vector<Text>{u"C:\\notes\\shown.txt"} : std::vector<Text>{});
+    StartUp(state, line);
     EXPECT_EQ(h.File(f + u"a.txt"), "new a") << c.name;
     EXPECT_EQ(h.File(f + u"b.txt"), "new b") << c.name;
     EXPECT_EQ(h.File(f + u"c.txt"), "old c") << c.name;

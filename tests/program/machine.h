@@ -12,6 +12,7 @@ inline void LayOutMachine(FakeSystem& system) {
   system.AddFolder(u"C:\\notes");
   system.SetProgramPath(u"C:\\Tools\\Orvel.exe");
   system.SetDocumentsFolder(u"C:\\Users\\u\\Documents");
+  system.AddFolder(u"C:\\Users\\u\\AppData");
   system.AddFolder(u"C:\\Users\\u\\AppData\\Local");
   system.AddFolder(u"C:\\Users\\u\\AppData\\Local\\Temp");
   system.SetTemporaryFolder(u"C:\\Users\\u\\AppData\\Local\\Temp\\");

@@ -444,7 +444,7 @@ TEST(FilesAsTheyAre, ASaveOnAFullDiskLeavesTheNoteAsItWasAndMarked) {
   const struct {
     const char* name;
     bool secondName;      // written in place, after its whole copy
-    bool folderWritable;  // else no file can be made beside the note: never written over
+    bool folderWritable;  // else no file can be made beside the note: its whole copy goes to Orvel's folder
   } cases[] = {
       {"temporary file", false, true},
       {"in place, a note with a second name", true, true},
@@ -470,15 +470,18 @@ TEST(FilesAsTheyAre, ASaveOnAFullDiskLeavesTheNoteAsItWasAndMarked) {
     for (const Text& path : h.system.Listing()) {
       EXPECT_FALSE(path.ends_with(u".orvel-save") || path.ends_with(u".orvel-whole")) << c.name << ": " << TextToUtf8(path);
     }
-    // Room again: the next tick saves, where a whole copy can be made.
+    // Room again: the next tick saves.
     h.system.SetDiskCapacity(static_cast<std::size_t>(-1));
     h.Tick();
-    const std::string expected = c.folderWritable ? "a much longer text than fits: old text" : "old text";
+    const std::string expected = "a much longer text than fits: old text";
     EXPECT_EQ(h.File(kNote), expected) << c.name;
     if (c.secondName) {
       EXPECT_EQ(h.File(other), expected) << c.name;
     }
-    EXPECT_EQ(h.state.marked, !c.folderWritable) << c.name;
+    EXPECT_FALSE(h.state.marked) << c.name;
+    for (const Text& path : h.system.Listing()) {
+      EXPECT_EQ(path.find(u".orvel-"), Text::npos) << c.name << ": " << TextToUtf8(path);
+    }
   }
 }
 

@@ -7,9 +7,13 @@
 // the lines that are not Orvel's; and nothing Orvel leaves behind is shown
 // or stays after the next start. Each path runs again with one call
 // failing (a full disk, access denied), at every call.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -35,16 +39,6 @@ const Text kOtherName = kData + u"also todo.txt";
 const Text kShared = kNotes + u"\\shared.txt";
 const Text kPrivate = u"C:\\Users\\u\\AppData\\Local\\Orvel";
 
-// Large enough to be written in several pieces of 512 bytes and of 4,096.
-std::string OldText() {
-  std::string text;
-  for (int line = 0; line < 290; ++line) {
-    char row[20];
-    std::snprintf(row, sizeof row, "old words %04d\r\n", line);
-    text += row;
-  }
-  return text;
-}
 
 // The program on a machine whose calls are recorded.
 struct World {
@@ -108,7 +102,8 @@ struct Path {
 };
 
 bool IsLeftover(const Text& path) {
-  return path.find(u".orvel-save") != Text::npos || path.find(u".orvel-whole") != Text::npos;
+  return path.find(u".orvel-save") != Text::npos || path.find(u".orvel-whole") != Text::npos ||
+         path.find(u".orvel-away") != Text::npos;
 }
 
 // True where some file's name holds these words.
@@ -136,6 +131,16 @@ std::string SaveNote(World& w) {
   w.toolkit.Select(0, 0);
   w.toolkit.Type(u"typed words ");
   return {};
+}
+
+// The note, typed in, and another program holds it without sharing its
+// deletion.
+void HoldTypedNote(World& w) {
+  w.machine.AddFile(kNote, OldText());
+  RunOnce(w.machine, {kNote});
+  w.Start();
+  SaveNote(w);
+  w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
 }
 
 const Path kPaths[] = {
@@ -168,16 +173,34 @@ const Path kPaths[] = {
      },
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"note held by another program", kNote,
+     HoldTypedNote,
      [](World& w) {
-       w.machine.AddFile(kNote, OldText());
-       RunOnce(w.machine, {kNote});
-       w.Start();
-       SaveNote(w);
-       w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
+       // Tried again within the save and at the next tick; written in
+       // place once it has been held for a while.
+       if (SaveAndWait(w.state)) return true;
+       w.machine.AdvanceMilliseconds(kSavePeriod);
+       if (SaveAndWait(w.state)) return true;
+       w.machine.AdvanceMilliseconds(kHeldWait);
+       return SaveAndWait(w.state);
      },
-     [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        return NoteIsOldOrNew(next, kNote, old, written.note, s.returned);
+     },
+     [](World& w) { return *w.machine.FileBytes(kNote); }},
+    {"leaving a note held by another program", kNote,
+     HoldTypedNote,
+     [](World& w) {
+       w.toolkit.EndSession();
+       return !w.state.marked;
+     },
+     [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) -> std::string {
+       // Where a fault stopped the save, the words went to a rescue copy.
+       std::string failure = NoteIsOldOrNew(next, kNote, old, written.note, s.returned, false);
+       const Text shown = next.state.shownPath;
+       const bool rescued = !written.copy.empty() && PathKey(shown) == PathKey(written.copy) &&
+                            next.File(shown) == written.copyBytes;
+       if (failure.empty() && shown != kNote && !rescued) failure = "the note is not shown";
+       return failure;
      },
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"note in a folder that takes no new file", kShared,
@@ -321,7 +344,7 @@ TEST(CrashStates, EachModelGivesTheStatesItPromises) {
       removal.partOfNext = true;
       recording.ops.push_back(removal);
     }
-    Op rename = op(OpKind::Rename, "d/t", "d/n");
+    Op rename = op(OpKind::Rename, "d/t", "d/n", 2);
     rename.writeThrough = c.writeThrough;
     recording.ops.push_back(rename);
     if (c.flushFolder) recording.ops.push_back(op(OpKind::FlushFolder, "d"));
@@ -337,6 +360,32 @@ TEST(CrashStates, EachModelGivesTheStatesItPromises) {
     for (const std::string& bytes : c.some) EXPECT_EQ(notes.count(bytes), 1u) << c.name << ": " << bytes.size();
     for (const std::string& bytes : c.none) EXPECT_EQ(notes.count(bytes), 0u) << c.name << ": " << bytes.size();
   }
+}
+
+// The fake machine's folders by their parts, for the sequence files.
+const Roles kRoles = {{"C:/Tools/Orvel_data", "data"},
+                      {"C:/notes", "notes"},
+                      {"C:/Users/u/AppData/Local/Orvel", "private"},
+                      {"C:/Users/u/AppData/Local/Temp", "temp"},
+                      {"C:/Users/u/AppData/Local", "state"},
+                      {"C:/Users/u/Documents", "documents"}};
+
+// The sequence explored for a path is the one in its file under
+// tests/program/sequences, which the real systems' calls are checked
+// against (tests/crash/sequence): a change to either fails until both
+// agree. ORVEL_WRITE_SEQUENCES=1 writes the files anew.
+void CheckSequence(const std::string& pathName, const Platform& platform, const Recording& recording) {
+  std::string file = pathName;
+  std::replace(file.begin(), file.end(), ' ', '-');
+  file = std::string(ORVEL_SEQUENCES) + "/" + file + "." + platform.name + ".txt";
+  std::string lines;
+  for (const std::string& line : SequenceLines(recording.before, recording.ops, kRoles)) lines += line + "\n";
+  if (const char* write = std::getenv("ORVEL_WRITE_SEQUENCES"); write && std::string(write) == "1") {
+    std::ofstream(file, std::ios::binary) << lines;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored, lines) << "the sequence explored is not the one in " << file;
 }
 
 struct PowerLoss : ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
@@ -379,6 +428,9 @@ TEST_P(PowerLoss, EveryCrashStateLeavesTheOldOrTheNewVersionWhole) {
   const Platform platform = std::get<1>(GetParam()) ? kWindows : kPosix;
   // The note's new bytes, as the run without a fault wrote them.
   const Recorded clean = RunPath(path, platform, std::nullopt);
+  // Without a fault every path gets its words to the disk.
+  EXPECT_NE(clean.recording.returnedAfter, static_cast<std::size_t>(-1)) << "the run without a fault failed";
+  CheckSequence(path.name, platform, clean.recording);
   const std::string newNote = clean.written.note;
   std::map<std::string, std::size_t> failures;
   std::string firstFailure;

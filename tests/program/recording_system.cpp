@@ -1,5 +1,10 @@
 #include "recording_system.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+
 namespace orvel::power {
 
 namespace {
@@ -81,10 +86,11 @@ std::unique_ptr<File> RecordingSystem::OpenFile(const Text& path, const FileMode
 
 bool RecordingSystem::ReplaceAtomically(const Text& source, const Text& target) {
   const bool replaces = inner_.Inspect(target).kind != PathKind::Missing;
+  const std::uint64_t moved = inner_.Inspect(source).identity.index;
   if (!Allow() || !inner_.ReplaceAtomically(source, target)) return false;
   const std::string from = PathKey(source), to = PathKey(target);
   if (platform_.flushesFolderAfterRename) {
-    Record(Made(OpKind::Rename, from, to));
+    Record(Made(OpKind::Rename, from, to, moved));
     Record(Made(OpKind::FlushFolder, FolderOf(to)));
   } else {
     if (replaces) {
@@ -92,7 +98,7 @@ bool RecordingSystem::ReplaceAtomically(const Text& source, const Text& target) 
       removal.partOfNext = true;
       Record(removal);
     }
-    Op rename = Made(OpKind::Rename, from, to);
+    Op rename = Made(OpKind::Rename, from, to, moved);
     rename.writeThrough = true;
     Record(rename);
   }
@@ -100,9 +106,10 @@ bool RecordingSystem::ReplaceAtomically(const Text& source, const Text& target) 
 }
 
 bool RecordingSystem::MoveToNewName(const Text& source, const Text& target) {
+  const std::uint64_t moved = inner_.Inspect(source).identity.index;
   if (!Allow() || !inner_.MoveToNewName(source, target)) return false;
   const std::string to = PathKey(target);
-  Op rename = Made(OpKind::Rename, PathKey(source), to);
+  Op rename = Made(OpKind::Rename, PathKey(source), to, moved);
   if (platform_.flushesFolderAfterRename) {
     Record(rename);
     Record(Made(OpKind::FlushFolder, FolderOf(to)));
@@ -125,6 +132,61 @@ bool RecordingSystem::CreateFolder(const Text& path) {
   Record(Made(OpKind::CreateFolder, key));
   if (platform_.flushesFolderAfterCreate) Record(Made(OpKind::FlushFolder, FolderOf(key)));
   return true;
+}
+
+std::string OldText() {
+  std::string text;
+  for (int line = 0; line < 290; ++line) {
+    char row[20];
+    std::snprintf(row, sizeof row, "old words %04d\r\n", line);
+    text += row;
+  }
+  return text;
+}
+
+std::vector<std::string> SequenceLines(const Disk& before, const std::vector<Op>& ops, const Roles& roles) {
+  Roles longestFirst = roles;
+  std::sort(longestFirst.begin(), longestFirst.end(),
+            [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  const std::regex date(R"(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2})");
+  auto name = [&](const std::string& key) {
+    std::string shown = key;
+    for (const auto& [path, role] : longestFirst) {
+      if (key == path || (key.size() > path.size() && key.starts_with(path) && key[path.size()] == '/')) {
+        shown = role + key.substr(path.size());
+        break;
+      }
+    }
+    return std::regex_replace(shown, date, "DATE");
+  };
+  std::map<std::uint64_t, std::string> files;  // where each file is
+  for (const auto& [path, file] : before.names) files[file] = path;
+  std::vector<std::string> lines;
+  auto add = [&lines](std::string line) {
+    if (line.starts_with("write ") && !lines.empty() && lines.back() == line) return;
+    lines.push_back(std::move(line));
+  };
+  for (const Op& op : ops) {
+    switch (op.kind) {
+      case OpKind::CreateFile:
+        files[op.file] = op.path;
+        add("create " + name(op.path));
+        break;
+      case OpKind::Write: add("write " + name(files[op.file])); break;
+      case OpKind::Truncate: add("truncate " + name(files[op.file])); break;
+      case OpKind::FlushFile: add("flush " + name(files[op.file])); break;
+      case OpKind::Rename:
+        files[op.file] = op.target;
+        add("rename " + name(op.path) + " " + name(op.target));
+        break;
+      case OpKind::Remove:
+        if (!op.partOfNext) add("remove " + name(op.path));
+        break;
+      case OpKind::CreateFolder: add("mkdir " + name(op.path)); break;
+      case OpKind::FlushFolder: add("flush-folder " + name(op.path)); break;
+    }
+  }
+  return lines;
 }
 
 }  // namespace orvel::power

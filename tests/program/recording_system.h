@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "crash_states.h"
 #include "platform/fake/fake_system.h"
@@ -32,9 +35,11 @@ inline constexpr Platform kPosix{"posix", true, true};
 // they do, or with a rename written through that needs them.
 inline constexpr Platform kWindows{"windows", false, false};
 
+// Records the calls made on any system: the fake one beneath the crash
+// states, or a real one whose calls are compared with those explored.
 class RecordingSystem final : public ForwardingSystem {
  public:
-  RecordingSystem(FakeSystem& inner, Platform platform) : ForwardingSystem(inner), inner_(inner), platform_(platform) {}
+  RecordingSystem(System& inner, Platform platform) : ForwardingSystem(inner), inner_(inner), platform_(platform) {}
 
   void Start() {
     recording_ = true;
@@ -67,12 +72,30 @@ class RecordingSystem final : public ForwardingSystem {
   }
 
  private:
-  FakeSystem& inner_;
+  System& inner_;
   Platform platform_;
   bool recording_ = false;
   std::vector<Op> ops_;
   std::size_t calls_ = 0;
   std::optional<std::size_t> failCall_;
 };
+
+// The text of the note a path starts from, the same on the fake machine
+// and on the real one: large enough to be written in several pieces of
+// 512 bytes and of 4,096.
+std::string OldText();
+
+// The folders of a machine by the parts they play: a path under one is
+// written with its role ("data", "notes", "private", ...) in its place.
+using Roles = std::vector<std::pair<std::string, std::string>>;  // path key, role
+
+// The calls of a recording, one a line, as the sequence files hold them
+// (tests/program/sequences) and as the real systems' traces are written
+// (tests/crash/sequence): "create", "write", "truncate" and "flush" of a
+// file, "rename" from to, "remove", "mkdir", "flush-folder"; paths given by
+// their roles, and a rescue copy's date as DATE. Writes that follow each
+// other into one file are one line. A replacement's removal of the old
+// file (Windows) is part of its rename.
+std::vector<std::string> SequenceLines(const Disk& before, const std::vector<Op>& ops, const Roles& roles);
 
 }  // namespace orvel::power

@@ -1,4 +1,5 @@
 #include "core/number_text.h"
+#include "files/safe_replace.h"
 #include "harness.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -150,14 +151,91 @@ TEST_F(SavingTest, ANoteThatCannotBeSavedAnywhereIsNotLeftForAnother) {
 TEST_F(SavingTest, SavesReplaceTheNoteAndLeaveNoTemporaryFile) {
   h.toolkit.Type(u"b");
   h.Tick();
-  // Another program holds the note without sharing deletion: written in place.
-  h.system.RefuseReplace(true);
-  h.toolkit.Type(u"c");
-  h.Tick();
-  EXPECT_EQ(h.File(kNote), "bc" + std::string(125, 'a'));
+  EXPECT_EQ(h.File(kNote), "b" + std::string(125, 'a'));
+  EXPECT_EQ(h.system.Pauses(), 0);
   for (const Text& path : h.system.Listing()) {
-    EXPECT_EQ(path.find(u".orvel-save"), Text::npos) << TextToUtf8(path);
+    EXPECT_EQ(path.find(u".orvel-"), Text::npos) << TextToUtf8(path);
   }
+}
+
+// Another program holds the note without sharing its deletion (a virus
+// scanner, a sync client): the replacement is tried a few times within the
+// save, then at the following ticks, and only once the note has been held
+// for a while is it written in place from its whole copy. Leaving the note
+// writes it at once. A note with a second name is written in place at
+// once, with no wait: that is no failure.
+TEST_F(SavingTest, ANoteHeldByAnotherProgramIsTriedAgainBeforeItIsWrittenInPlace) {
+  const std::string old(125, 'a');
+  const std::string saved = "b" + old;
+  const Text whole = u"C:\\notes\\.note.txt.orvel-whole";
+  auto hold = [&] {
+    return h.system.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
+  };
+  auto leftovers = [&] {
+    int found = 0;
+    for (const Text& path : h.system.Listing()) found += path.find(u".orvel-") != Text::npos;
+    return found;
+  };
+  {
+    SCOPED_TRACE("let go during the tries");
+    auto held = hold();
+    h.system.OnPause([&] { held.reset(); });
+    h.toolkit.Type(u"b");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), saved);
+    EXPECT_EQ(h.system.Pauses(), 1);
+    EXPECT_FALSE(h.state.marked);
+    h.system.OnPause(nullptr);
+  }
+  {
+    SCOPED_TRACE("held for longer");
+    auto held = hold();
+    h.toolkit.Type(u"c");
+    const int pausesBefore = h.system.Pauses();
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), saved);  // untouched
+    EXPECT_EQ(h.system.Pauses() - pausesBefore, kReplaceTries - 1);
+    EXPECT_TRUE(h.state.marked);
+    EXPECT_EQ(h.Title(), u"Orvel - note.txt* [127 ch] ");
+    EXPECT_EQ(leftovers(), 0);
+    // The ticks go on trying until the note has been held for kHeldWait.
+    for (std::int64_t waited = kSavePeriod; waited < kHeldWait; waited += kSavePeriod) {
+      h.Tick();
+      EXPECT_EQ(h.File(kNote), saved) << waited;
+    }
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "bc" + old);
+    EXPECT_FALSE(h.state.marked);
+    EXPECT_EQ(leftovers(), 0);
+    // A save that goes through starts the wait afresh.
+    h.toolkit.Type(u"d");
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "bc" + old);
+    EXPECT_TRUE(h.state.marked);
+    held.reset();
+    h.Tick();
+    EXPECT_EQ(h.File(kNote), "bcd" + old);
+  }
+  {
+    SCOPED_TRACE("left while held");
+    auto held = hold();
+    h.toolkit.Type(u"e");
+    h.Tick();
+    EXPECT_TRUE(h.state.marked);
+    EXPECT_EQ(h.Close(), 0);
+    EXPECT_EQ(h.File(kNote), "bcde" + old);
+    EXPECT_TRUE(h.system.Inspect(whole).kind == PathKind::Missing);
+  }
+}
+
+TEST_F(SavingTest, ANoteWithASecondNameIsWrittenInPlaceAtOnce) {
+  h.system.AddHardLink(u"C:\\notes\\other name.txt", kNote);
+  h.toolkit.Type(u"b");
+  h.Tick();
+  EXPECT_EQ(h.File(kNote), "b" + std::string(125, 'a'));
+  EXPECT_EQ(h.File(u"C:\\notes\\other name.txt"), "b" + std::string(125, 'a'));
+  EXPECT_EQ(h.system.Pauses(), 0);
+  EXPECT_FALSE(h.state.marked);
 }
 
 // A note that grows past its limit is saved whole, with no box that would

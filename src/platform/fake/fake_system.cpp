@@ -348,6 +348,11 @@ bool FakeSystem::ReplaceAtomically(const Text& source, const Text& target) {
   return true;
 }
 
+void FakeSystem::Pause(std::int64_t) {
+  ++pauses_;
+  if (onPause_) onPause_();
+}
+
 bool FakeSystem::MoveToNewName(const Text& source, const Text& target) {
   const std::string from = Key(source), to = Key(target);
   auto found = files_.find(from);

@@ -111,6 +111,11 @@ class FakeSystem final : public System {
   // another program holds the note without sharing deletion (a file put
   // under a name that is free still moves).
   void RefuseReplace(bool refuse) { refuseReplace_ = refuse; }
+  // A pause takes no time: it is counted, and the action (another program
+  // letting go of a file, say) runs in it.
+  void Pause(std::int64_t milliseconds) override;
+  int Pauses() const { return pauses_; }
+  void OnPause(std::function<void()> action) { onPause_ = std::move(action); }
   // Every path that exists now, files and folders.
   std::vector<Text> Listing() const;
   Text FullPath(const Text& path) override;
@@ -174,6 +179,8 @@ class FakeSystem final : public System {
   std::int64_t clock_ = 0;
   bool refuseFolders_ = false;
   bool refuseReplace_ = false;
+  int pauses_ = 0;
+  std::function<void()> onPause_;
   std::vector<Started> started_;
   std::vector<Text> shownInFileManager_;
   std::set<std::string> readOnlyFolders_;
