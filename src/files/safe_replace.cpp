@@ -3,6 +3,8 @@
 #include "files/new_file.h"
 #include "files/path_text.h"
 
+#include <string>
+
 namespace orvel {
 
 namespace {
@@ -46,6 +48,12 @@ bool WriteInPlaceFromCopy(System& system, const Text& path, const Text& whole, s
   return done == InPlace::Written;
 }
 
+// What an away copy holds before the bytes: the file's full path and the
+// identity of the file it is written into, each ended by a zero byte.
+std::string AwayCopyHead(const Text& path, const FileIdentity& identity) {
+  return TextToUtf8(path) + '\0' + std::to_string(identity.volume) + ' ' + std::to_string(identity.index) + '\0';
+}
+
 // The file's folder takes no new file: its whole new text goes to a
 // folder of Orvel's own first, where the next start finds it whatever the
 // write in place leaves.
@@ -56,7 +64,8 @@ ReplaceResult WriteInPlaceFromAwayCopy(System& system, const Text& path, std::st
   const Text temp = TemporaryPath(away);
   auto file = OpenOwnFile(system, temp, true);
   if (!file) return ReplaceResult::Failed;
-  const bool complete = file->Write(TextToUtf8(path) + '\0') && file->Write(bytes) && file->FlushToDisk();
+  const bool complete = file->Write(AwayCopyHead(path, system.Inspect(path).identity)) && file->Write(bytes) &&
+                        file->FlushToDisk();
   file.reset();
   if (!complete || !system.ReplaceAtomically(temp, away)) {
     system.RemoveFile(temp);
@@ -66,17 +75,26 @@ ReplaceResult WriteInPlaceFromAwayCopy(System& system, const Text& path, std::st
 }
 
 // A whole copy in Orvel's own folder: written into its file, then gone.
+// Only into the file it was made for: the removal of a copy whose write
+// was done may not reach the disk (it is not flushed), and a note saved
+// the usual way since is another file, with newer words.
 void FinishAwayCopy(System& system, const Text& away) {
   auto copy = system.OpenFile(away, {FileAccess::Read, kShareRead, FileDisposition::OpenExisting});
   std::string held;
   if (!copy || !copy->Read((std::size_t{1} << 30) + 65536, held)) return;
   copy.reset();
   const std::size_t end = held.find('\0');
-  // Only ever named once whole: one without its path is no copy of Orvel's.
-  if (end == std::string::npos) return;
+  const std::size_t headEnd = end == std::string::npos ? end : held.find('\0', end + 1);
+  // Only ever named once whole: one without its head is no copy of Orvel's.
+  if (headEnd == std::string::npos) return;
   const Text path = Utf8ToText(held.substr(0, end));
-  if (system.Inspect(path).kind != PathKind::File) return;  // its disk may come back
-  if (WriteInPlace(system, path, std::string_view(held).substr(end + 1), nullptr) == InPlace::Written) {
+  const FileStamp now = system.Inspect(path);
+  if (now.kind != PathKind::File) return;  // its disk may come back
+  if (AwayCopyHead(path, now.identity) != std::string_view(held).substr(0, headEnd + 1)) {
+    system.RemoveFile(away);
+    return;
+  }
+  if (WriteInPlace(system, path, std::string_view(held).substr(headEnd + 1), nullptr) == InPlace::Written) {
     system.RemoveFile(away);
   }
 }

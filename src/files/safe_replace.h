@@ -60,7 +60,8 @@ bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes,
 
 // Where the whole new text of a file whose folder takes no new file
 // waits, in Orvel's own folder: ".<mark of the path>.orvel-away", which
-// holds the file's full path, a zero byte, and the bytes.
+// holds the file's full path and its identity (volume and index, in
+// decimal, a space between), each ended by a zero byte, then the bytes.
 Text AwayCopyPath(const Text& folder, const Text& path);
 
 // Where the whole new text of a file with other names waits while the
@@ -77,7 +78,8 @@ void FinishCutShortWrite(System& system, const Text& path);
 // any more are removed: only names of Orvel's own (".name.orvel-save",
 // ".name.orvel-whole"), never another file. Whole copies of files in other
 // folders (".mark.orvel-away", in Orvel's own folder) are written into
-// their files and removed; one whose file is not there stays.
+// their files and removed; one whose file is not there stays, and one
+// whose file has been replaced since (a newer save) goes unused.
 void FinishCutShortSaves(System& system, const Text& folder);
 
 }  // namespace orvel

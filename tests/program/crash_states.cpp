@@ -348,6 +348,7 @@ void LayOutDisk(FakeSystem& system, const Disk& disk) {
     const auto made = first.find(file);
     if (made == first.end()) {
       system.AddFile(Utf8ToText(name), disk.files.at(file));
+      system.SetIdentity(Utf8ToText(name), file);  // a file keeps its number through a restart
       first[file] = name;
     } else {
       system.AddHardLink(Utf8ToText(name), Utf8ToText(made->second));

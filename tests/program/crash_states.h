@@ -107,7 +107,8 @@ std::set<CrashState> CrashStates(const Recording& recording, Model model);
 // The disk as it stands in the fake system (regular files, hard links
 // and folders).
 Disk TakeDisk(FakeSystem& system);
-// Lays the disk out in a fake system (which already holds the machine).
+// Lays the disk out in a fake system (which already holds the machine),
+// each file with the number it has on the disk.
 void LayOutDisk(FakeSystem& system, const Disk& disk);
 
 // Describes a state for a failure message.

@@ -8,6 +8,7 @@
 #include "notes/note_rules.h"
 #include "notes/note_save.h"
 #include "notes/other_writers.h"
+#include "platform/forwarding_system.h"
 #include "ui/find_window.h"
 
 namespace orvel {
@@ -509,6 +510,46 @@ TEST(FilesAsTheyAre, TheTemporaryFileIsAlwaysANewOneOfOrvelsOwn) {
     EXPECT_EQ(h.system.Inspect(temp).kind, PathKind::Missing) << c.name;
     EXPECT_FALSE(h.system.LinkAt(temp)) << c.name;
   }
+}
+
+
+// A removal that a power cut took back: the copy stays on the disk.
+class AwayCopiesStay final : public ForwardingSystem {
+ public:
+  using ForwardingSystem::ForwardingSystem;
+  bool RemoveFile(const Text& path) override {
+    return path.ends_with(u".orvel-away") || ForwardingSystem::RemoveFile(path);
+  }
+};
+
+TEST(FilesAsTheyAre, AnAwayCopyLeftBehindNeverTakesBackANewerNote) {
+  FakeSystem machine{u'\\'};
+  LayOutMachine(machine);
+  machine.AddFile(kNote, "old text");
+  AwayCopiesStay disk(machine);
+  FakeToolkit toolkit(machine);
+  ProgramState state(toolkit, disk);
+  CommandLine line({kNote});
+  StartUp(state, line);
+  machine.AdvanceMilliseconds(1000);
+  // Saved through a copy in Orvel's folder, which stays.
+  machine.SetReadOnly(u"C:\\notes", true);
+  toolkit.Type(u"first ");
+  toolkit.Advance(kSavePeriod);
+  ASSERT_EQ(machine.FileBytes(kNote), "first old text");
+  std::size_t stayed = 0;
+  for (const Text& path : machine.Listing()) stayed += path.ends_with(u".orvel-away") ? 1 : 0;
+  ASSERT_EQ(stayed, 1u);
+  // The folder takes new files again: the next save replaces the note.
+  machine.SetReadOnly(u"C:\\notes", false);
+  toolkit.Type(u"second ");
+  toolkit.Advance(kSavePeriod);
+  ASSERT_EQ(machine.FileBytes(kNote), "first second old text");
+  EXPECT_FALSE(state.marked);
+
+  NextRun next(machine);
+  EXPECT_EQ(machine.FileBytes(kNote), "first second old text");
+  for (const Text& path : machine.Listing()) EXPECT_FALSE(path.ends_with(u".orvel-away")) << TextToUtf8(path);
 }
 
 }  // namespace

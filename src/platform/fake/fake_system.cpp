@@ -403,6 +403,10 @@ void FakeSystem::SetPermissions(const Text& path, unsigned bits) {
   if (auto found = files_.find(Follow(Key(path))); found != files_.end()) found->second->permissions = bits;
 }
 
+void FakeSystem::SetIdentity(const Text& path, std::uint64_t index) {
+  if (auto found = files_.find(Follow(Key(path))); found != files_.end()) found->second->identity = index;
+}
+
 std::optional<unsigned> FakeSystem::Permissions(const Text& path) const {
   const auto found = files_.find(Follow(Key(path)));
   if (found == files_.end()) return std::nullopt;

@@ -106,6 +106,9 @@ class FakeSystem final : public System {
   // file, 0600 for one made owner-only.
   void SetPermissions(const Text& path, unsigned bits);
   std::optional<unsigned> Permissions(const Text& path) const;
+  // The number the file is known by (its inode), as a disk laid out again
+  // keeps it for a file that was there before.
+  void SetIdentity(const Text& path, std::uint64_t index);
   bool CreateFolder(const Text& path) override;
   // Makes every ReplaceAtomically over a file that is there fail, as when
   // another program holds the note without sharing deletion (a file put
