@@ -49,9 +49,12 @@ bool WriteInPlaceFromCopy(System& system, const Text& path, const Text& whole, s
 }
 
 // What an away copy holds before the bytes: the file's full path and the
-// identity of the file it is written into, each ended by a zero byte.
+// number of the file it is written into (its inode, its file index), each
+// ended by a zero byte. Not the volume's: a disk may be given another
+// device number when it is mounted again after a power cut, while its
+// files keep theirs.
 std::string AwayCopyHead(const Text& path, const FileIdentity& identity) {
-  return TextToUtf8(path) + '\0' + std::to_string(identity.volume) + ' ' + std::to_string(identity.index) + '\0';
+  return TextToUtf8(path) + '\0' + std::to_string(identity.index) + '\0';
 }
 
 // The file's folder takes no new file: its whole new text goes to a

@@ -60,8 +60,8 @@ bool ReplaceFileSafely(System& system, const Text& path, std::string_view bytes,
 
 // Where the whole new text of a file whose folder takes no new file
 // waits, in Orvel's own folder: ".<mark of the path>.orvel-away", which
-// holds the file's full path and its identity (volume and index, in
-// decimal, a space between), each ended by a zero byte, then the bytes.
+// holds the file's full path and its number (inode or file index, in
+// decimal), each ended by a zero byte, then the bytes.
 Text AwayCopyPath(const Text& folder, const Text& path);
 
 // Where the whole new text of a file with other names waits while the
