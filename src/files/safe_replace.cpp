@@ -80,7 +80,10 @@ ReplaceResult WriteInPlaceFromAwayCopy(System& system, const Text& path, std::st
 // A whole copy in Orvel's own folder: written into its file, then gone.
 // Only into the file it was made for: the removal of a copy whose write
 // was done may not reach the disk (it is not flushed), and a note saved
-// the usual way since is another file, with newer words.
+// the usual way since is another file, with newer words. Such a copy
+// stays unused rather than be thrown away unseen: a file system that
+// numbers its files afresh at each mount (FAT under Linux) makes the
+// copy of a write a cut stopped look the same.
 void FinishAwayCopy(System& system, const Text& away) {
   auto copy = system.OpenFile(away, {FileAccess::Read, kShareRead, FileDisposition::OpenExisting});
   std::string held;
@@ -93,10 +96,7 @@ void FinishAwayCopy(System& system, const Text& away) {
   const Text path = Utf8ToText(held.substr(0, end));
   const FileStamp now = system.Inspect(path);
   if (now.kind != PathKind::File) return;  // its disk may come back
-  if (AwayCopyHead(path, now.identity) != std::string_view(held).substr(0, headEnd + 1)) {
-    system.RemoveFile(away);
-    return;
-  }
+  if (AwayCopyHead(path, now.identity) != std::string_view(held).substr(0, headEnd + 1)) return;
   if (WriteInPlace(system, path, std::string_view(held).substr(headEnd + 1), nullptr) == InPlace::Written) {
     system.RemoveFile(away);
   }

@@ -78,8 +78,8 @@ void FinishCutShortWrite(System& system, const Text& path);
 // any more are removed: only names of Orvel's own (".name.orvel-save",
 // ".name.orvel-whole"), never another file. Whole copies of files in other
 // folders (".mark.orvel-away", in Orvel's own folder) are written into
-// their files and removed; one whose file is not there stays, and one
-// whose file has been replaced since (a newer save) goes unused.
+// their files and removed; one whose file is not there stays, and so,
+// unused, does one whose file has been replaced since (a newer save).
 void FinishCutShortSaves(System& system, const Text& folder);
 
 }  // namespace orvel

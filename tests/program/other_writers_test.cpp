@@ -549,7 +549,10 @@ TEST(FilesAsTheyAre, AnAwayCopyLeftBehindNeverTakesBackANewerNote) {
 
   NextRun next(machine);
   EXPECT_EQ(machine.FileBytes(kNote), "first second old text");
-  for (const Text& path : machine.Listing()) EXPECT_FALSE(path.ends_with(u".orvel-away")) << TextToUtf8(path);
+  // Not thrown away unseen either: it stays, unused.
+  std::size_t kept = 0;
+  for (const Text& path : machine.Listing()) kept += path.ends_with(u".orvel-away") ? 1 : 0;
+  EXPECT_EQ(kept, 1u);
 }
 
 }  // namespace
