@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "leaving.h"
 #include "files/path_text.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
@@ -15,7 +16,6 @@ namespace {
 
 const Text kStick = u"D:\\stick";
 const Text kNote = u"D:\\stick\\trip.txt";
-const Text kOther = u"C:\\notes\\other.txt";
 const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
 const Text kDocuments = u"C:\\Users\\u\\Documents";
 const Text kTemporary = u"C:\\Users\\u\\AppData\\Local\\Temp";
@@ -45,34 +45,15 @@ const Fault kFaults[] = {
     {"the note's disk full", [](FakeSystem& s) { s.SetDiskCapacity(u"D:", 3); }},
 };
 
-struct Way {
-  const char* name;
-  void (*leave)(Harness&);
-  bool remembered;  // the next start shows the copy
-};
-const Way kWays[] = {
-    {"new note", [](Harness& h) { NewNote(h.state); }, false},
-    {"open dialog",
-     [](Harness& h) {
-       h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
-       OpenNote(h.state);
-     },
-     false},
-    {"drop", [](Harness& h) { h.toolkit.DropFiles({kOther}); }, false},
-    {"close", [](Harness& h) { EXPECT_EQ(h.Close(), 0); }, true},
-    // A termination signal reaches the program as the session's end does.
-    {"end of the session, or a termination signal", [](Harness& h) { h.toolkit.EndSession(); }, true},
-};
-
 TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
   for (const Fault& fault : kFaults) {
-    for (const Way& way : kWays) {
+    for (const LeavingWay& way : kLeavingWays) {
       const std::string name = std::string(fault.name) + ", then " + way.name;
       Harness h;
       h.system.AddFolder(u"D:");
       h.system.AddFolder(kStick);
       h.Put(kNote, "old");
-      h.Put(kOther, "other");
+      h.Put(kOtherNote, "other");
       h.Start({kNote});
       h.Settle();
       h.toolkit.Type(u"lost words ");
@@ -91,7 +72,7 @@ TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
       if (std::string(way.name) == "drop") {
         EXPECT_EQ(h.EditorText(), u"other") << name;
       }
-      if (way.remembered) {
+      if (way.ends) {
         // Remembered at once at the session's end: the process may be gone
         // the next moment.
         EXPECT_NE(h.Settings().find("f = " + TextToUtf8(copy) + "\r\n"), std::string::npos) << name;
@@ -254,12 +235,12 @@ TEST_F(RescueTest, WhereNothingCanBeWrittenTheNoteIsNotLeftAndTheCloseIsRefused)
   h.system.SetDocumentsFolder(std::nullopt);
   h.system.SetPrivateDataFolder(std::nullopt);
   h.system.SetReadOnly(kTemporary, true);
-  h.Put(kOther, "other");
+  h.Put(kOtherNote, "other");
 
   NewNote(h.state);
-  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
+  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOtherNote; });
   OpenNote(h.state);
-  h.toolkit.DropFiles({kOther});
+  h.toolkit.DropFiles({kOtherNote});
   EXPECT_EQ(h.state.shownPath, kNote);
   EXPECT_EQ(h.state.notePath, kNote);
   EXPECT_EQ(h.EditorText(), u"lost words old");
@@ -307,20 +288,20 @@ TEST(Rescue, CopiesAreNoMoreReadableThanTheNote) {
   } cases[] = {{"private note", 0600}, {"shared with the group", 0640}, {"readable by all", 0644}};
   for (const auto& c : cases) {
     Harness h;
-    h.Put(kOther, "old");
-    h.system.SetPermissions(kOther, c.note);
-    h.Start({kOther});
+    h.Put(kOtherNote, "old");
+    h.system.SetPermissions(kOtherNote, c.note);
+    h.Start({kOtherNote});
     h.Settle();
     h.toolkit.Type(u"mine ");
-    h.Put(kOther, "theirs");
+    h.Put(kOtherNote, "theirs");
     h.Tick();
     const Text kept = u"C:\\notes\\other (changed elsewhere 2018-03-07 14-05-09).txt";
     ASSERT_EQ(h.File(kept), "theirs") << c.name;
     EXPECT_EQ(h.system.Permissions(kept), c.note) << c.name;
-    EXPECT_EQ(h.system.Permissions(kOther), c.note) << c.name << ": the save keeps the note's rights";
+    EXPECT_EQ(h.system.Permissions(kOtherNote), c.note) << c.name << ": the save keeps the note's rights";
 
     h.toolkit.Type(u"more ");
-    h.system.SetReadOnly(kOther, true);
+    h.system.SetReadOnly(kOtherNote, true);
     h.Close();
     const Text rescued = kDataFolder + u"other (not saved 2018-03-07 14-05-09).txt";
     ASSERT_EQ(h.File(rescued), "mine more old") << c.name;

@@ -3,6 +3,7 @@
 // a note waits a bounded time before its words go to a rescue copy. The
 // fake disk's delay runs on the fake clock; work aside lands at its end.
 #include "harness.h"
+#include "leaving.h"
 #include "notes/note_load.h"
 #include "notes/note_save.h"
 #include "notes/rescue.h"
@@ -13,7 +14,6 @@ namespace {
 
 const Text kStick = u"D:\\stick";
 const Text kNote = u"D:\\stick\\trip.txt";
-const Text kOther = u"C:\\notes\\other.txt";
 const Text kKept = u"D:\\stick\\trip (changed elsewhere 2018-03-07 14-05-09).txt";
 const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
 const Text kPrivateCopy = u"C:\\Users\\u\\AppData\\Local\\Orvel\\" + kCopyName;
@@ -24,7 +24,7 @@ void ShowNoteOnStick(Harness& h) {
   h.system.AddFolder(u"D:");
   h.system.AddFolder(kStick);
   h.Put(kNote, "old");
-  h.Put(kOther, "other");
+  h.Put(kOtherNote, "other");
   h.Start({kNote});
   h.Settle();
 }
@@ -91,28 +91,10 @@ TEST_F(SlowDiskTest, ASaveThatFailsAfterTheUserTypedMoreKeepsTheMarkAndTheNextTi
   EXPECT_FALSE(h.state.marked);
 }
 
-struct Way {
-  const char* name;
-  void (*leave)(Harness&);
-  bool ends;  // the program ends: the settings name the note to show next
-};
-const Way kWays[] = {
-    {"new note", [](Harness& h) { NewNote(h.state); }, false},
-    {"open dialog",
-     [](Harness& h) {
-       h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
-       OpenNote(h.state);
-     },
-     false},
-    {"drop", [](Harness& h) { h.toolkit.DropFiles({kOther}); }, false},
-    {"close", [](Harness& h) { EXPECT_EQ(h.Close(), 0); }, true},
-    {"end of the session, or a termination signal", [](Harness& h) { h.toolkit.EndSession(); }, true},
-};
-
 // Leaving waits for the save in flight, then writes what was typed
 // meanwhile: no rescue copy, nothing asked.
 TEST(SlowDisk, LeavingWhileASaveIsInFlightWaitsForItAndSavesTheRest) {
-  for (const Way& way : kWays) {
+  for (const LeavingWay& way : kLeavingWays) {
     SCOPED_TRACE(way.name);
     Harness h;
     ShowNoteOnStick(h);
@@ -148,7 +130,7 @@ TEST(SlowDisk, LeavingWhileTheDiskHangsPutsTheWordsInARescueCopyWithinTheBound) 
       {"the data folder's disk hangs as well", {kStick, u"C:\\Tools"}, kPrivateCopy, kLeaveWait + 2 * kPlaceWait},
   };
   for (const auto& disk : kDisks) {
-    for (const Way& way : kWays) {
+    for (const LeavingWay& way : kLeavingWays) {
       SCOPED_TRACE(std::string(disk.name) + ", then " + way.name);
       Harness h;
       ShowNoteOnStick(h);
@@ -184,12 +166,12 @@ TEST_F(SlowDiskTest, ANoteLeftOnAHangingDiskHoldsUpNoOtherNote) {
   h.system.HangDisk(kStick);
   h.toolkit.Type(u"x");
   h.Tick();
-  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOther; });
+  h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOtherNote; });
   OpenNote(h.state);
-  ASSERT_EQ(h.state.shownPath, kOther);
+  ASSERT_EQ(h.state.shownPath, kOtherNote);
   h.toolkit.Type(u"y");
   h.Tick();
-  EXPECT_EQ(h.File(kOther), "yother");
+  EXPECT_EQ(h.File(kOtherNote), "yother");
   EXPECT_FALSE(h.state.marked);
   EXPECT_EQ(h.Title(), u"Orvel - other.txt [6 ch] ");
 }
