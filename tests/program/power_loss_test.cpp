@@ -133,24 +133,30 @@ std::string SaveNote(World& w) {
   return {};
 }
 
+// The note, shown at an earlier start, shown again and typed in.
+void TypeIntoNote(World& w, const Text& note) {
+  w.machine.AddFile(note, OldText());
+  RunOnce(w.machine, {note});
+  w.Start();
+  SaveNote(w);
+}
+
+// The same for the note in a folder of its own.
+void TypeIntoSharedNote(World& w) {
+  w.machine.AddFolder(kNotes);
+  TypeIntoNote(w, kShared);
+}
+
 // The note, typed in, and another program holds it without sharing its
 // deletion.
 void HoldTypedNote(World& w) {
-  w.machine.AddFile(kNote, OldText());
-  RunOnce(w.machine, {kNote});
-  w.Start();
-  SaveNote(w);
+  TypeIntoNote(w, kNote);
   w.held = w.machine.OpenFile(kNote, {FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting});
 }
 
 const Path kPaths[] = {
     {"note save", kNote,
-     [](World& w) {
-       w.machine.AddFile(kNote, OldText());
-       RunOnce(w.machine, {kNote});
-       w.Start();
-       SaveNote(w);
-     },
+     [](World& w) { TypeIntoNote(w, kNote); },
      [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
        return NoteIsOldOrNew(next, kNote, old, written.note, s.returned);
@@ -158,11 +164,8 @@ const Path kPaths[] = {
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"note with a second name", kNote,
      [](World& w) {
-       w.machine.AddFile(kNote, OldText());
+       TypeIntoNote(w, kNote);
        w.machine.AddHardLink(kOtherName, kNote);
-       RunOnce(w.machine, {kNote});
-       w.Start();
-       SaveNote(w);
      },
      [](World& w) { return SaveAndWait(w.state); },
      [](NextStart& next, const CrashState& s, const Written& written, const std::string& old) {
@@ -205,11 +208,7 @@ const Path kPaths[] = {
      [](World& w) { return *w.machine.FileBytes(kNote); }},
     {"note in a folder that takes no new file", kShared,
      [](World& w) {
-       w.machine.AddFolder(kNotes);
-       w.machine.AddFile(kShared, OldText());
-       RunOnce(w.machine, {kShared});
-       w.Start();
-       SaveNote(w);
+       TypeIntoSharedNote(w);
        w.machine.SetReadOnly(kNotes, true);
      },
      [](World& w) { return SaveAndWait(w.state); },
@@ -241,11 +240,7 @@ const Path kPaths[] = {
      [](World& w) { return *w.machine.FileBytes(kSettings); }},
     {"rescue copy", kShared,
      [](World& w) {
-       w.machine.AddFolder(kNotes);
-       w.machine.AddFile(kShared, OldText());
-       RunOnce(w.machine, {kShared});
-       w.Start();
-       SaveNote(w);
+       TypeIntoSharedNote(w);
        w.machine.SetReadOnly(kShared, true);
      },
      [](World& w) {
@@ -268,11 +263,7 @@ const Path kPaths[] = {
      [](World& w) { return *w.machine.FileBytes(kShared); }},
     {"kept copy of another version", kShared,
      [](World& w) {
-       w.machine.AddFolder(kNotes);
-       w.machine.AddFile(kShared, OldText());
-       RunOnce(w.machine, {kShared});
-       w.Start();
-       SaveNote(w);
+       TypeIntoSharedNote(w);
        w.machine.AddFile(kShared, "their version\r\n" + OldText());
      },
      [](World& w) { return SaveAndWait(w.state); },
