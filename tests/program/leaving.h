@@ -1,5 +1,6 @@
 // Every way a user leaves the note shown, as a table for the tests of what
-// leaving a note keeps. Those that open another note open kOtherNote.
+// leaving a note keeps, and the note they leave: one on a USB stick.
+// The ways that open another note open kOtherNote.
 #pragma once
 
 #include "harness.h"
@@ -7,7 +8,21 @@
 
 namespace orvel {
 
+inline const Text kStick = u"D:\\stick";
+inline const Text kStickNote = u"D:\\stick\\trip.txt";
 inline const Text kOtherNote = u"C:\\notes\\other.txt";
+// The name of its rescue copy, made at the fake's time.
+inline const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
+
+// The note on the stick, shown and settled; another one on the fast disk.
+inline void ShowNoteOnStick(Harness& h) {
+  h.system.AddFolder(u"D:");
+  h.system.AddFolder(kStick);
+  h.Put(kStickNote, "old");
+  h.Put(kOtherNote, "other");
+  h.Start({kStickNote});
+  h.Settle();
+}
 
 struct LeavingWay {
   const char* name;

@@ -14,9 +14,6 @@
 namespace orvel {
 namespace {
 
-const Text kStick = u"D:\\stick";
-const Text kNote = u"D:\\stick\\trip.txt";
-const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
 const Text kDocuments = u"C:\\Users\\u\\Documents";
 const Text kTemporary = u"C:\\Users\\u\\AppData\\Local\\Temp";
 const Text kLocal = u"C:\\Users\\u\\AppData\\Local";
@@ -27,8 +24,8 @@ struct RescueTest : ::testing::Test {
   void SetUp() override {
     h.system.AddFolder(u"D:");
     h.system.AddFolder(kStick);
-    h.Put(kNote, "old");
-    h.Start({kNote});
+    h.Put(kStickNote, "old");
+    h.Start({kStickNote});
     h.Settle();
     h.toolkit.Type(u"lost words ");
   }
@@ -41,7 +38,7 @@ struct Fault {
 };
 const Fault kFaults[] = {
     {"the note's folder removed", [](FakeSystem& s) { s.RemoveFolder(kStick); }},
-    {"the note made read-only", [](FakeSystem& s) { s.SetReadOnly(kNote, true); }},
+    {"the note made read-only", [](FakeSystem& s) { s.SetReadOnly(kStickNote, true); }},
     {"the note's disk full", [](FakeSystem& s) { s.SetDiskCapacity(u"D:", 3); }},
 };
 
@@ -50,12 +47,7 @@ TEST(Rescue, EveryWayOfLeavingKeepsTheWordsOfANoteThatCannotBeWritten) {
     for (const LeavingWay& way : kLeavingWays) {
       const std::string name = std::string(fault.name) + ", then " + way.name;
       Harness h;
-      h.system.AddFolder(u"D:");
-      h.system.AddFolder(kStick);
-      h.Put(kNote, "old");
-      h.Put(kOtherNote, "other");
-      h.Start({kNote});
-      h.Settle();
+      ShowNoteOnStick(h);
       h.toolkit.Type(u"lost words ");
       fault.cause(h.system);
       h.Tick();
@@ -137,11 +129,11 @@ TEST(Rescue, ANoteThatMayOnlyBeReadIsShownAndItsEditsAreRescued) {
 }
 
 TEST_F(RescueTest, ANoteThatCanBeWrittenAgainIsSavedByTheNextTickAndNoCopyIsMade) {
-  h.system.SetReadOnly(kNote, true);
+  h.system.SetReadOnly(kStickNote, true);
   h.Tick();
-  h.system.SetReadOnly(kNote, false);
+  h.system.SetReadOnly(kStickNote, false);
   h.Tick();
-  EXPECT_EQ(h.File(kNote), "lost words old");
+  EXPECT_EQ(h.File(kStickNote), "lost words old");
   NewNote(h.state);
   EXPECT_EQ(h.File(kDataFolder + kCopyName), "<no file>");
 }
@@ -189,8 +181,8 @@ TEST(Rescue, TheCopyGoesToTheFirstPlaceThatTakesIt) {
     h.system.AddFolder(u"D:");
     h.system.AddFolder(kStick);
     h.system.AddFolder(kDocuments);
-    h.Put(kNote, "old");
-    h.Start({kNote});
+    h.Put(kStickNote, "old");
+    h.Start({kStickNote});
     h.Settle();
     h.toolkit.Type(u"lost words ");
     h.system.RemoveFolder(kStick);
@@ -241,8 +233,8 @@ TEST_F(RescueTest, WhereNothingCanBeWrittenTheNoteIsNotLeftAndTheCloseIsRefused)
   h.toolkit.AnswerDialogs([](const OpenDialogSpec&) { return kOtherNote; });
   OpenNote(h.state);
   h.toolkit.DropFiles({kOtherNote});
-  EXPECT_EQ(h.state.shownPath, kNote);
-  EXPECT_EQ(h.state.notePath, kNote);
+  EXPECT_EQ(h.state.shownPath, kStickNote);
+  EXPECT_EQ(h.state.notePath, kStickNote);
   EXPECT_EQ(h.EditorText(), u"lost words old");
   EXPECT_TRUE(h.toolkit.Boxes().empty());  // nothing said for these
 

@@ -12,22 +12,9 @@
 namespace orvel {
 namespace {
 
-const Text kStick = u"D:\\stick";
-const Text kNote = u"D:\\stick\\trip.txt";
 const Text kKept = u"D:\\stick\\trip (changed elsewhere 2018-03-07 14-05-09).txt";
-const Text kCopyName = u"trip (not saved 2018-03-07 14-05-09).txt";
 const Text kPrivateCopy = u"C:\\Users\\u\\AppData\\Local\\Orvel\\" + kCopyName;
 constexpr std::int64_t kDelay = 2000;  // each piece of disk work on the stick
-
-// The note on a stick, shown and settled; another one on the fast disk.
-void ShowNoteOnStick(Harness& h) {
-  h.system.AddFolder(u"D:");
-  h.system.AddFolder(kStick);
-  h.Put(kNote, "old");
-  h.Put(kOtherNote, "other");
-  h.Start({kNote});
-  h.Settle();
-}
 
 // From then on the stick is slow.
 struct SlowDiskTest : ::testing::Test {
@@ -44,7 +31,7 @@ struct SlowDiskTest : ::testing::Test {
 TEST_F(SlowDiskTest, KeysTypedDuringASaveAreShownAtOnceAndSavedByTheTickAfterIt) {
   h.toolkit.Type(u"a");
   h.Tick();  // the save of "aold" starts
-  EXPECT_EQ(h.File(kNote), "old") << "still on its way";
+  EXPECT_EQ(h.File(kStickNote), "old") << "still on its way";
   h.toolkit.Type(u"b");
   EXPECT_EQ(h.EditorText(), u"abold");
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [5 ch] ");
@@ -55,14 +42,14 @@ TEST_F(SlowDiskTest, KeysTypedDuringASaveAreShownAtOnceAndSavedByTheTickAfterIt)
   EXPECT_EQ(h.system.AsideWorks(), 1);
 
   Wait(kDelay - kSavePeriod);  // the first save lands
-  EXPECT_EQ(h.File(kNote), "aold");
+  EXPECT_EQ(h.File(kStickNote), "aold");
   EXPECT_TRUE(h.state.marked) << "the disk does not hold what the editor shows";
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [6 ch] ");
 
   h.Tick();  // the next tick saves the newer text, once
   EXPECT_EQ(h.system.AsideWorks(), 2);
   Wait(kDelay);
-  EXPECT_EQ(h.File(kNote), "abcold");
+  EXPECT_EQ(h.File(kStickNote), "abcold");
   EXPECT_FALSE(h.state.marked);
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt [6 ch] ");
   EXPECT_EQ(h.state.savedLength, 6);
@@ -77,17 +64,17 @@ TEST_F(SlowDiskTest, KeysTypedDuringASaveAreShownAtOnceAndSavedByTheTickAfterIt)
 TEST_F(SlowDiskTest, ASaveThatFailsAfterTheUserTypedMoreKeepsTheMarkAndTheNextTickSavesAll) {
   h.toolkit.Type(u"a");
   h.Tick();
-  h.system.SetReadOnly(kNote, true);  // before the save reaches the disk
+  h.system.SetReadOnly(kStickNote, true);  // before the save reaches the disk
   h.toolkit.Type(u"b");
   Wait(kDelay);
-  EXPECT_EQ(h.File(kNote), "old");
+  EXPECT_EQ(h.File(kStickNote), "old");
   EXPECT_TRUE(h.state.marked);
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt* [5 ch] ");
 
-  h.system.SetReadOnly(kNote, false);
+  h.system.SetReadOnly(kStickNote, false);
   h.Tick();
   Wait(kDelay);
-  EXPECT_EQ(h.File(kNote), "abold");
+  EXPECT_EQ(h.File(kStickNote), "abold");
   EXPECT_FALSE(h.state.marked);
 }
 
@@ -104,13 +91,13 @@ TEST(SlowDisk, LeavingWhileASaveIsInFlightWaitsForItAndSavesTheRest) {
     h.toolkit.Type(u"b");
     const std::int64_t before = h.system.MonotonicMilliseconds();
     way.leave(h);
-    EXPECT_EQ(h.File(kNote), "abold");
+    EXPECT_EQ(h.File(kStickNote), "abold");
     EXPECT_LE(h.system.MonotonicMilliseconds() - before, kLeaveWait + kPlaceWait);
     EXPECT_EQ(h.system.HungWorks(), 0);
     for (const Text& path : h.system.Listing()) EXPECT_EQ(path.find(u"not saved"), Text::npos);
     EXPECT_TRUE(h.toolkit.Boxes().empty());
     if (!way.ends) {
-      EXPECT_NE(h.state.shownPath, kNote);
+      EXPECT_NE(h.state.shownPath, kStickNote);
     }
   }
 }
@@ -145,11 +132,11 @@ TEST(SlowDisk, LeavingWhileTheDiskHangsPutsTheWordsInARescueCopyWithinTheBound) 
       const std::int64_t before = h.system.MonotonicMilliseconds();
       way.leave(h);
       EXPECT_LE(h.system.MonotonicMilliseconds() - before, disk.bound);
-      EXPECT_EQ(h.File(kNote), "old");
+      EXPECT_EQ(h.File(kStickNote), "old");
       EXPECT_EQ(h.File(disk.copy), "lost words old");
       EXPECT_TRUE(h.toolkit.Boxes().empty()) << "a lasting copy is not told";
       if (!way.ends) {
-        EXPECT_NE(h.state.shownPath, kNote) << "Orvel goes on";
+        EXPECT_NE(h.state.shownPath, kStickNote) << "Orvel goes on";
         h.Close();
       }
       NextRun next(h.system);
@@ -182,14 +169,14 @@ TEST_F(SlowDiskTest, ANoteLeftOnAHangingDiskHoldsUpNoOtherNote) {
 TEST_F(SlowDiskTest, AnotherWriterArrivingWhileASaveIsInFlightIsKeptBesideTheNote) {
   h.toolkit.Type(u"mine ");
   h.Tick();
-  h.Put(kNote, "theirs");
+  h.Put(kStickNote, "theirs");
   h.toolkit.Type(u"more ");
   Wait(kDelay);  // the save finds their version, and writes nothing
-  EXPECT_EQ(h.File(kNote), "theirs");
+  EXPECT_EQ(h.File(kStickNote), "theirs");
   EXPECT_TRUE(h.state.marked);
   Wait(kDelay);  // their version kept, then the newest text saved
   EXPECT_EQ(h.File(kKept), "theirs");
-  EXPECT_EQ(h.File(kNote), "mine more old");
+  EXPECT_EQ(h.File(kStickNote), "mine more old");
   EXPECT_FALSE(h.state.marked);
   EXPECT_EQ(h.Title(), u"Orvel - trip.txt [13 ch] ");
   EXPECT_TRUE(h.toolkit.Boxes().empty());
@@ -199,21 +186,21 @@ TEST_F(SlowDiskTest, AnotherWriterArrivingWhileASaveIsInFlightIsKeptBesideTheNot
 // shown over their words: the next save keeps it beside the note.
 TEST_F(SlowDiskTest, AVersionFoundWhileTheUserTypesIsNotShownButKept) {
   h.Tick();  // a look at the clean note starts
-  h.Put(kNote, "theirs");
+  h.Put(kStickNote, "theirs");
   h.toolkit.Type(u"mine ");
   Wait(kDelay);
   EXPECT_EQ(h.EditorText(), u"mine old");
   h.Tick();
   Wait(2 * kDelay);
   EXPECT_EQ(h.File(kKept), "theirs");
-  EXPECT_EQ(h.File(kNote), "mine old");
+  EXPECT_EQ(h.File(kStickNote), "mine old");
   EXPECT_FALSE(h.state.marked);
 }
 
 // While the note is clean, a version written elsewhere is shown once the
 // slow look has read it.
 TEST_F(SlowDiskTest, AVersionWrittenElsewhereIsShownOnceTheSlowLookHasReadIt) {
-  h.Put(kNote, "theirs");
+  h.Put(kStickNote, "theirs");
   h.Tick();
   EXPECT_EQ(h.EditorText(), u"old");
   Wait(kDelay);
@@ -231,7 +218,7 @@ TEST_F(SlowDiskTest, ASettingsFileOnAHangingDiskHoldsUpTheCloseASecondAtMost) {
   const std::int64_t before = Now();
   EXPECT_EQ(h.Close(), 0);
   EXPECT_LE(Now() - before, kPlaceWait);
-  EXPECT_EQ(h.File(kNote), "aold");
+  EXPECT_EQ(h.File(kStickNote), "aold");
   EXPECT_EQ(h.system.HungWorks(), 1);
 }
 
