@@ -1,5 +1,9 @@
 #include "notes/rescue.h"
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
 #include "core/app_title.h"
 #include "files/new_file.h"
 #include "files/path_text.h"
@@ -77,6 +81,41 @@ void RecordRescueCopy(System& system, const Text& copy) {
   WriteRecord(system, record, copies);
 }
 
+// The places' tries share this: the first whole copy is the rescue copy,
+// and a try that finishes after it removes its own, so that the words are
+// in one copy and one record.
+class RescueRace {
+ public:
+  bool Won() {
+    std::lock_guard lock(mutex_);
+    return winner_.has_value();
+  }
+  // True for the first copy only.
+  bool Claim(std::size_t tryIndex, RescueCopy copy) {
+    std::lock_guard lock(mutex_);
+    if (winner_) return false;
+    winner_ = tryIndex;
+    copy_ = std::move(copy);
+    return true;
+  }
+  std::optional<std::size_t> Winner() {
+    std::lock_guard lock(mutex_);
+    return winner_;
+  }
+  RescueCopy Copy() {
+    std::lock_guard lock(mutex_);
+    return copy_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::size_t> winner_;
+  RescueCopy copy_;
+};
+
+// How often the window's thread looks at the tries while it waits.
+constexpr std::int64_t kRaceLook = 20;  // milliseconds
+
 }  // namespace
 
 Text RescueCopyName(TextView folder, TextView notePath, const LocalDateTime& time, int attempt) {
@@ -90,26 +129,57 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
       NoteBytesFor(state, state.toolkit.ControlText(kMainWindow, kEditor)));
   const LocalDateTime time = system.LocalTime();
   const Text note = SaveTarget(state);
-  for (const Place place : kRescuePlaces) {
-    // Each place is tried aside: one on a disk that hangs (often the
-    // note's own) is passed over after a while, and the next one tried.
-    auto made = std::make_shared<RescueCopy>();
-    const auto work = system.StartAside([&system, place, dataFolder = state.dataFolder, bytes, note, time, made] {
+  const auto race = std::make_shared<RescueRace>();
+  std::vector<std::shared_ptr<AsideWork>> tries;
+  // Each place is tried aside: one on a disk that hangs (often the note's
+  // own) is passed over after a while and the next one tried, while the
+  // tries passed over go on, as a place that was only slow may still be
+  // the first to hold the words.
+  const auto tryPlace = [&](Place place) {
+    const std::size_t index = tries.size();
+    tries.push_back(system.StartAside([&system, place, dataFolder = state.dataFolder, bytes, note, time, race, index] {
+      if (race->Won()) return;
       const Text folder = ReachPlace(system, place, dataFolder);
       if (folder.empty() || system.Inspect(folder).kind != PathKind::Folder) return;
-      Text copy = MakeNewFile(
+      const Text copy = MakeNewFile(
           system, [&](int attempt) { return RescueCopyName(folder, note, time, attempt); },
           [&bytes](File& file) { return file.Write(*bytes) && file.FlushToDisk(); }, NewFileAccess::OwnerOnly);
       if (copy.empty()) return;  // this folder takes nothing: the next one
+      if (!race->Claim(index, {copy, folder != TemporaryFolderPath(system)})) {
+        system.RemoveFile(copy);  // the words are whole in another place's copy
+        return;
+      }
       // Beside the note, the copy is as private as the note; anywhere else
       // it stays private to the user.
       if (PathFolder(copy) == PathFolder(note)) system.LimitAccessLike(copy, note);
       RecordRescueCopy(system, copy);
-      *made = {std::move(copy), folder != TemporaryFolderPath(system)};
-    });
-    if (work->WaitDone(kPlaceWait) && !made->path.empty()) return *made;
+    }));
+  };
+  std::size_t nextPlace = 0;
+  std::int64_t passOver = 0;
+  for (;;) {
+    if (const auto winner = race->Winner()) {
+      // Its record, for the next start, gets the place's time too.
+      tries[*winner]->WaitDone(kPlaceWait);
+      return race->Copy();
+    }
+    const std::int64_t now = system.MonotonicMilliseconds();
+    const bool latestDone = !tries.empty() && tries.back()->Done();
+    if (race->Won()) continue;
+    // The newest try declined (no folder, a full disk) or is passed over.
+    if (tries.empty() || latestDone || now >= passOver) {
+      if (nextPlace < std::size(kRescuePlaces)) {
+        tryPlace(kRescuePlaces[nextPlace++]);
+        passOver = now + kPlaceWait;
+        continue;
+      }
+      // Every place tried: the last one's time is all the slow ones get.
+      if (now >= passOver) return {};
+    }
+    const auto waiting = std::find_if(tries.begin(), tries.end(), [](const auto& work) { return !work->Done(); });
+    if (waiting == tries.end()) return {};  // every place declined
+    (*waiting)->WaitDone(std::min(kRaceLook, passOver - now));
   }
-  return {};
 }
 
 Text TakeRecordedRescueCopy(ProgramState& state) {

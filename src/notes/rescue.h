@@ -25,7 +25,8 @@ struct RescueCopy {
 // first of the places that takes it whole (the data folder is made again
 // when it went away), and records it for the next start. Nothing is left
 // of a copy that failed. A place that has not answered within kPlaceWait
-// (a disk that hangs) is passed over.
+// (a disk that hangs) is passed over for the next, yet may still be the
+// first to hold the words; a later copy is then removed, so there is one.
 RescueCopy WriteRescueCopy(ProgramState& state);
 
 // The newest recorded rescue copy that is still there, taken off the

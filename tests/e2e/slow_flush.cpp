@@ -1,11 +1,12 @@
 // Loaded with LD_PRELOAD into the native program, or into the Unix
 // process that runs orvel.exe under Wine (whose flush of a file ends in an
 // fsync there), by the slow_disk scenario and the benchmarks: flushes of
-// files and folders under ORVEL_SLOW_FOLDER take ORVEL_SLOW_FLUSH_MS
-// milliseconds each, as on a USB stick or a network share, and while the
-// file ORVEL_HANG_FLAG is there they do not return at all, as on a share
-// whose server went away. Every other flush is left alone. Each flush
-// slowed adds a line to the file ORVEL_SLOW_LOG, where it is named.
+// files and folders under ORVEL_SLOW_FOLDER (several separated by colons)
+// take ORVEL_SLOW_FLUSH_MS milliseconds each, as on a USB stick or a
+// network share, and while the file ORVEL_HANG_FLAG is there they do not
+// return at all, as on a share whose server went away. Every other flush
+// is left alone. Each flush slowed adds a line to the file ORVEL_SLOW_LOG,
+// where it is named.
 // A flush that hangs when the process ends normally (its static
 // destructors and the libraries' ends run) returns then, the worst moment
 // for a disk to answer: the program must not be using anything by then.
@@ -23,14 +24,22 @@
 namespace {
 
 bool Slowed(int fd) {
-  const char* folder = std::getenv("ORVEL_SLOW_FOLDER");
-  if (!folder || !*folder) return false;
+  const char* folders = std::getenv("ORVEL_SLOW_FOLDER");
+  if (!folders || !*folders) return false;
   char path[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t size = readlink(link.c_str(), path, sizeof path - 1);
   if (size <= 0) return false;
   path[size] = '\0';
-  return std::strncmp(path, folder, std::strlen(folder)) == 0;
+  // One folder, or several separated by colons.
+  for (const char* folder = folders; *folder;) {
+    const char* end = std::strchr(folder, ':');
+    const std::size_t length = end ? static_cast<std::size_t>(end - folder) : std::strlen(folder);
+    if (length > 0 && std::strncmp(path, folder, length) == 0) return true;
+    if (!end) break;
+    folder = end + 1;
+  }
+  return false;
 }
 
 void Log() {

@@ -2,6 +2,8 @@
 // looks for other writers run aside, typing goes on meanwhile, and leaving
 // a note waits a bounded time before its words go to a rescue copy. The
 // fake disk's delay runs on the fake clock; work aside lands at its end.
+#include <algorithm>
+
 #include "harness.h"
 #include "leaving.h"
 #include "notes/note_load.h"
@@ -143,6 +145,30 @@ TEST(SlowDisk, LeavingWhileTheDiskHangsPutsTheWordsInARescueCopyWithinTheBound) 
       EXPECT_EQ(next.state.shownPath, disk.copy);
       EXPECT_EQ(next.toolkit.EditorText(), u"lost words old");
     }
+  }
+}
+
+// Where every disk is slower than a place's wait (a machine busy writing),
+// a place passed over still counts: its copy, the first to be whole, is
+// the rescue copy, and no place is reported as taking nothing.
+TEST(SlowDisk, APlacePassedOverAsSlowStillTakesTheWords) {
+  for (const LeavingWay& way : kLeavingWays) {
+    SCOPED_TRACE(way.name);
+    Harness h;
+    ShowNoteOnStick(h);
+    h.system.RemoveFolder(kStick);
+    h.system.SetDiskDelay(kPlaceWait * 3 / 2);
+    h.toolkit.Type(u"lost ");
+    way.leave(h);
+    const auto copies = std::ranges::count_if(
+        h.system.Listing(), [](const Text& path) { return path.find(u"not saved") != Text::npos; });
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(h.File(kDataFolder + kCopyName), "lost old");
+    EXPECT_TRUE(h.toolkit.Boxes().empty());
+    if (!way.ends) h.Close();
+    h.system.SetDiskDelay(0);
+    NextRun next(h.system);
+    EXPECT_EQ(next.state.shownPath, kDataFolder + kCopyName);
   }
 }
 
