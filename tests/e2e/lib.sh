@@ -144,6 +144,9 @@ use_program() {
   if [[ "$1" == *.exe ]]; then
     program=$2/Tools/orvel.exe
     launcher=(wine)
+    # The Wine prefix's user folders are shared by the tests: a rescue
+    # copy an earlier test left there is not this test's to show.
+    rm -f "${WINEPREFIX:-$HOME/.wine}"/drive_c/users/*/AppData/Local/Orvel/"rescue copies.txt"
   else
     program=$2/Tools/orvel
     launcher=()
