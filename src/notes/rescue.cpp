@@ -86,10 +86,6 @@ void RecordRescueCopy(System& system, const Text& copy) {
 // in one copy and one record.
 class RescueRace {
  public:
-  bool Won() {
-    std::lock_guard lock(mutex_);
-    return winner_.has_value();
-  }
   // True for the first copy only.
   bool Claim(std::size_t tryIndex, RescueCopy copy) {
     std::lock_guard lock(mutex_);
@@ -138,7 +134,7 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
   const auto tryPlace = [&](Place place) {
     const std::size_t index = tries.size();
     tries.push_back(system.StartAside([&system, place, dataFolder = state.dataFolder, bytes, note, time, race, index] {
-      if (race->Won()) return;
+      if (race->Winner()) return;
       const Text folder = ReachPlace(system, place, dataFolder);
       if (folder.empty() || system.Inspect(folder).kind != PathKind::Folder) return;
       const Text copy = MakeNewFile(
@@ -165,7 +161,7 @@ RescueCopy WriteRescueCopy(ProgramState& state) {
     }
     const std::int64_t now = system.MonotonicMilliseconds();
     const bool latestDone = !tries.empty() && tries.back()->Done();
-    if (race->Won()) continue;
+    if (race->Winner()) continue;
     // The newest try declined (no folder, a full disk) or is passed over.
     if (tries.empty() || latestDone || now >= passOver) {
       if (nextPlace < std::size(kRescuePlaces)) {
