@@ -70,6 +70,10 @@ has_focus() {
   return 1
 }
 
+# to_editor WINDOW: waits until the editor (control 11) has the keyboard
+# focus; a key pressed before that is lost under Wine.
+to_editor() { wait_for "$PATIENCE" has_focus "$1" 11 || fail "the editor of window $1 takes the keyboard"; }
+
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # close_program WINDOW PROCESS COMMAND...: asks the program to close with
@@ -171,4 +175,40 @@ program_path() {
 start_program() {
   "${launcher[@]}" "$program" "$@" >>"$program_log" 2>&1 &
   pid=$!
+}
+
+# note_on_stick FOLDER NAME TEXT: a note in a folder of its own under
+# $work (a USB stick, a share), shown, with words saved, then the folder
+# removed and more words typed, which can no longer be written. $win is
+# its window.
+note_on_stick() {
+  local folder=$work/$1 name=$2
+  mkdir "$folder"
+  printf '%s' "$3" > "$folder/$name"
+  start_program "$(program_path "$folder/$name")"
+  check "the note $name opens" wait_for "$PATIENCE" has_window "^Orvel - ${name//./\\.} \\[${#3} ch\\] \$"
+  win=$(window_named "^Orvel - ${name//./\\.}")
+  to_editor "$win"
+  xdotool key --clearmodifiers ctrl+End
+  xdotool type --delay 40 " saved"
+  check "typing reaches the note" wait_for "$PATIENCE" file_holds "$folder/$name" "$3 saved"
+  check "and the title turns clean" wait_for "$PATIENCE" title_is "$win" "Orvel - $name [$((${#3} + 6)) ch] "
+  rm -rf "$folder"
+  xdotool type --delay 40 " lost"
+  # The marker stays while the save fails, the count catching up.
+  check "the words that cannot be written keep the marker" \
+    wait_for "$PATIENCE" title_is "$win" "Orvel - $name* [$((${#3} + 11)) ch] "
+}
+
+# The rescue copies of a note in the data folder ($data): "name (not saved
+# YYYY-MM-DD HH-MM-SS).ext", one a line.
+rescue_copies() {
+  local stem=${1%.*} ext=.${1##*.}
+  find "$data" -maxdepth 1 -type f -name "$stem (not saved [0-9-]* [0-9-]*)$ext" | sort
+}
+# Exactly one rescue copy of the note, holding exactly the text.
+rescued_as() {
+  local copies
+  copies=$(rescue_copies "$1")
+  [[ -n "$copies" && "$(wc -l <<<"$copies")" -eq 1 ]] && file_holds "$copies" "$2"
 }
